@@ -1,0 +1,22 @@
+// Every export body runs inside exportGuard, so that nothing thrown inside the engine (an
+// allocation failure, a poppler surprise) crosses the C interface.
+#ifndef VELQUIN_ENGINE_API_EXPORT_GUARD_H
+#define VELQUIN_ENGINE_API_EXPORT_GUARD_H
+
+#include <utility>
+
+namespace velquin {
+
+template<typename Result, typename Body>
+Result exportGuard(Result failure, Body &&body) noexcept
+{
+    try {
+        return std::forward<Body>(body)();
+    } catch (...) {
+        return failure;
+    }
+}
+
+} // namespace velquin
+
+#endif

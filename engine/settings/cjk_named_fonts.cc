@@ -1,0 +1,49 @@
+#include "engine/settings/cjk_named_fonts.h"
+
+#include <GfxFont.h>
+#include <GlobalParams.h>
+#include <goo/GooString.h>
+
+#include <dlfcn.h>
+
+#include "engine/settings/engine_settings.h"
+
+namespace velquin {
+
+// Names are GBK bytes: documents name their non-embedded fonts that way, and poppler compares
+// them byte for byte.
+const CjkNamedFont cjkNamedFontTab[kCjkNamedFontSlots] = {
+    {"SimHei", "SimHei.ttf"},
+    {"\xBA\xDA\xCC\xE5", "SimHei.ttf"}, // 黑体
+    {"SimSun", "SimSun.ttc"},
+    {"\xCB\xCE\xCC\xE5", "SimSun.ttc"}, // 宋体
+    {"SimLi", "SimLi.ttf"},
+    {"\xC1\xA5\xCA\xE9", "SimLi.ttf"}, // 隶书
+    {"SimFang", "SimFang.ttf"},
+    {"\xB7\xC2\xCB\xCE_GB2312", "SimFang.ttf"}, // 仿宋_GB2312
+    {"\xB7\xC2\xCB\xCE", "SimFang.ttf"}, // 仿宋
+    {"SimKai", "SimKai.ttf"},
+    {"\xBF\xAC\xCC\xE5_GB2312", "SimKai.ttf"}, // 楷体_GB2312
+    {"\xBF\xAC\xCC\xE5", "SimKai.ttf"}, // 楷体
+};
+
+} // namespace velquin
+
+// Poppler has no table of named CID display fonts; its system-font look-up is where a
+// non-embedded font finds its file. This definition replaces poppler's exported one (libpoppler
+// calls it through its PLT): a CID font whose name the engine registered gets that TrueType
+// file, everything else goes on to poppler's own look-up.
+GooString *GlobalParams::findSystemFontFile(const GfxFont *font, SysFontType *type, int *fontNum, GooString *substituteFontName, const GooString *base14Name)
+{
+    if (font && font->isCIDFont() && font->getName()) {
+        if (const std::string *path = velquin::findNamedCIDFontTT(*font->getName())) {
+            const bool collection = path->size() > 4 && (path->compare(path->size() - 4, 4, ".ttc") == 0 || path->compare(path->size() - 4, 4, ".TTC") == 0);
+            *type = collection ? sysFontTTC : sysFontTTF;
+            *fontNum = 0;
+            return new GooString(*path);
+        }
+    }
+    using Original = GooString *(*)(GlobalParams *, const GfxFont *, SysFontType *, int *, GooString *, const GooString *);
+    static const auto original = reinterpret_cast<Original>(dlsym(RTLD_NEXT, "_ZN12GlobalParams18findSystemFontFileEPK7GfxFontP11SysFontTypePiP9GooStringPKS6_"));
+    return original ? original(this, font, type, fontNum, substituteFontName, base14Name) : nullptr;
+}

@@ -1,0 +1,51 @@
+// The engine's one settings object and its first-use set-up.
+//
+// Poppler reads its process-wide settings from the GlobalParams that `globalParams` owns.
+// The engine builds exactly one, at library load, without any data folder of poppler's own:
+// only what the engine registers (named CJK fonts, language-support data) counts. The first
+// open or conversion activates it. The remaining switches, which poppler keeps on its devices
+// rather than in GlobalParams, live beside it here and the devices read them.
+#ifndef VELQUIN_ENGINE_SETTINGS_ENGINE_SETTINGS_H
+#define VELQUIN_ENGINE_SETTINGS_ENGINE_SETTINGS_H
+
+#include <map>
+#include <string>
+
+class GlobalParams;
+
+namespace velquin {
+
+enum class TextEol { Unix, Dos, Mac };
+
+struct EngineSettings {
+    GlobalParams *params = nullptr; // engineGlobalParams; owned by this object until activated
+    TextEol textEOL = TextEol::Dos;
+    bool textPageBreaks = true;
+    bool textKeepTinyChars = false;
+    std::string initialZoom = "125";
+    bool continuousView = false;
+    bool enableT1lib = true; // read by nothing: the raster device has only FreeType
+    bool enableFreeType = true;
+    bool antialias = true;
+    bool mapNumericCharNames = true;
+    bool errQuiet = false;
+    // Named CID display fonts (TrueType): font name, as the document's bytes, to file path.
+    std::map<std::string, std::string> namedCIDFontsTT;
+};
+
+// The settings object, built when the library is loaded. Valid for the library's life.
+EngineSettings &engineSettings();
+
+// Activates the settings once per load: points `globalParams` at them, switches the font
+// engines on and registers the named CJK fonts found in the fonts folder. Always 1.
+int initGlobalParams();
+
+// Registers a TrueType file for a non-embedded CID font of this name; the latest wins.
+void addNamedCIDFontTT(const char *name, const char *file);
+
+// The file registered for a CID font name, or null.
+const std::string *findNamedCIDFontTT(const std::string &name);
+
+} // namespace velquin
+
+#endif

@@ -1,0 +1,94 @@
+/*
+ * velquin.h - the Velquin PDF conversion engine, libvelquin.so.
+ *
+ * A flat C interface. Open a PDF with OpenPDF or OpenPDFW, pass the handle to the other
+ * exports, release it with ClosePDF.
+ *
+ * Rules that hold for every export:
+ *  - One export at a time per process. The engine keeps process-wide state (its settings,
+ *    the outline-item list, the RTF model being filled) and takes no lock.
+ *  - Failures are return values; nothing is thrown across this interface and nothing is
+ *    printed, except where an export says so.
+ *  - A handle is valid from a successful open until ClosePDF. Pass only live handles: the
+ *    exports check a handle for null (0) only.
+ *  - Narrow names and texts are UTF-8. Wide names (the exports whose names end in W) are
+ *    zero-terminated UTF-16 code units.
+ *
+ * Settings (environment variables, read when they are needed):
+ *  - TMPDIR: the temporary folder (default /tmp).
+ *  - VELQUIN_FONTS_DIR: the folder that holds the CJK TrueType fonts named by their Windows
+ *    file names (SimSun.ttc, SimHei.ttf, ...). Default $HOME/.local/share/fonts.
+ */
+#ifndef VELQUIN_H
+#define VELQUIN_H
+
+#include <stdint.h>
+
+#if defined(__i386__) && !defined(__x86_64__)
+#define VELQUIN_CALL __attribute__((stdcall))
+#else
+#define VELQUIN_CALL
+#endif
+
+#define VELQUIN_API __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+extern "C" {
+typedef char16_t VqWChar;
+#else
+typedef uint_least16_t VqWChar; /* a UTF-16 code unit */
+#endif
+
+/* A document handle: the address of an open document. -1 and -2 are never handles. */
+typedef intptr_t VqHandle;
+
+/*
+ * Progress callback of every conversion. Non-zero continues; 0 stops the conversion, and
+ * what was written until then stays. Image exports pass (first page, last page, current
+ * page); list conversions pass (1, number of pages in the list, 1-based position).
+ */
+typedef int(VELQUIN_CALL *ProgressCallback)(int, int, int);
+
+/* ---- Documents ------------------------------------------------------------------------ */
+
+/*
+ * Opens a PDF. The password, when not null, is tried as the owner password only: a document
+ * without a user password opens with any password or none; one with a user password opens
+ * only with its owner password. Returns the handle, -1 for a null or empty name or a failed
+ * open (missing, unreadable, damaged file), -2 when the document stays encrypted.
+ */
+VELQUIN_API VqHandle VELQUIN_CALL OpenPDF(const char *fileName, const char *password);
+/* As OpenPDF, with a UTF-16 file name. */
+VELQUIN_API VqHandle VELQUIN_CALL OpenPDFW(const VqWChar *fileName, const char *password);
+/* Closes the document and frees all it holds. 0; -1 for a null handle. */
+VELQUIN_API int VELQUIN_CALL ClosePDF(VqHandle doc);
+/* Number of pages (0 or more); -1 for a null handle. */
+VELQUIN_API int VELQUIN_CALL GetPageCount(VqHandle doc);
+/*
+ * Media-box width (height) of a 1-based page in whole points, truncated; width and height
+ * swap for pages turned by 90 or 270 degrees. -1 for a null handle or a page out of range.
+ */
+VELQUIN_API int VELQUIN_CALL GetPageWidth(VqHandle doc, int page);
+VELQUIN_API int VELQUIN_CALL GetPageHeight(VqHandle doc, int page);
+
+/* ---- Document information and outline ----------------------------------------------- */
+
+/* ---- Language-support data ---------------------------------------------------------- */
+
+/* ---- Image exports ------------------------------------------------------------------- */
+
+/* ---- Rendering onto a device context ------------------------------------------------ */
+
+/* ---- Text export --------------------------------------------------------------------- */
+
+/* ---- HTML export --------------------------------------------------------------------- */
+
+/* ---- RTF export ---------------------------------------------------------------------- */
+
+/* ---- Public-key documents ------------------------------------------------------------ */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VELQUIN_H */

@@ -1,0 +1,10 @@
+#!/bin/sh
+# Installs what is missing, builds, and runs the main job on the bundled sample.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh build
+out=${1:-demo-output}
+mkdir -p "$out"
+build/bin/velquin pages samples/sample.pdf
+echo "output in $out/"

@@ -1,0 +1,20 @@
+/* Compiled as C99 with -pedantic-errors: the public header must stay plain C. */
+#include <stdio.h>
+
+#include "velquin.h"
+
+int main(int argc, char **argv)
+{
+    VqHandle doc;
+    int pages;
+    if (argc < 2)
+        return 2;
+    if (OpenPDF("", NULL) != -1 || ClosePDF(0) != -1 || GetPageCount(0) != -1)
+        return 1;
+    doc = OpenPDF(argv[1], NULL);
+    if (doc == -1 || doc == -2)
+        return 1;
+    pages = GetPageCount(doc);
+    printf("pages: %d, first page %d x %d\n", pages, GetPageWidth(doc, 1), GetPageHeight(doc, 1));
+    return pages > 0 && ClosePDF(doc) == 0 ? 0 : 1;
+}

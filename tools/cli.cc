@@ -1,0 +1,104 @@
+#include "cli.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace cli {
+
+std::string Invocation::get(const std::string &name, const std::string &fallback) const
+{
+    const auto it = options.find(name);
+    return it == options.end() ? fallback : it->second;
+}
+
+bool Invocation::getInt(const std::string &name, int fallback, int *value) const
+{
+    const auto it = options.find(name);
+    if (it == options.end()) {
+        *value = fallback;
+        return true;
+    }
+    char *end = nullptr;
+    errno = 0;
+    const long v = std::strtol(it->second.c_str(), &end, 10);
+    if (it->second.empty() || *end || errno || v < -2147483647L || v > 2147483647L) {
+        complain("--" + name + " needs a whole number, not '" + it->second + "'");
+        return false;
+    }
+    *value = static_cast<int>(v);
+    return true;
+}
+
+void complain(const std::string &message)
+{
+    std::fprintf(stderr, "velquin: %s\n", message.c_str());
+}
+
+VqHandle openInput(const Invocation &inv)
+{
+    const std::string &path = inv.args.at(0);
+    if (access(path.c_str(), R_OK) != 0) {
+        complain("cannot read " + path);
+        return 0;
+    }
+    const std::string password = inv.get("password");
+    const VqHandle doc = OpenPDF(path.c_str(), inv.has("password") ? password.c_str() : nullptr);
+    if (doc == -2) {
+        complain(path + " is encrypted: give its owner password with --password");
+        return 0;
+    }
+    if (doc == -1 || doc == 0) {
+        complain(path + " is not a readable PDF");
+        return 0;
+    }
+    return doc;
+}
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+bool barShown = false;
+
+void onInterrupt(int)
+{
+    interrupted = 1;
+}
+
+int VELQUIN_CALL reportProgress(int first, int last, int current)
+{
+    if (interrupted)
+        return 0;
+    if (isatty(STDERR_FILENO)) {
+        const int total = last - first + 1;
+        const int done = current - first;
+        const int width = 30;
+        const int filled = total > 0 ? done * width / total : 0;
+        std::fprintf(stderr, "\r[%-*.*s] %d/%d", width, filled, "##############################", done + 1, total);
+        std::fflush(stderr);
+        barShown = true;
+    }
+    return 1;
+}
+
+} // namespace
+
+ProgressCallback progressCallback()
+{
+    std::signal(SIGINT, onInterrupt);
+    return reportProgress;
+}
+
+bool finishProgress()
+{
+    if (barShown)
+        std::fputc('\n', stderr);
+    barShown = false;
+    std::signal(SIGINT, SIG_DFL);
+    return interrupted != 0;
+}
+
+} // namespace cli

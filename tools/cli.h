@@ -1,0 +1,59 @@
+// The command-line caller's small framework: commands, their options, and shared steps.
+#ifndef VELQUIN_TOOLS_CLI_H
+#define VELQUIN_TOOLS_CLI_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "velquin.h"
+
+namespace cli {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;  // a failed open or conversion
+constexpr int kExitUsage = 2;   // unknown command or option, missing argument
+constexpr int kExitStopped = 130; // interrupted with Ctrl-C
+
+struct OptionSpec {
+    const char *name; // without the leading "--"
+    bool takesValue;
+};
+
+struct Invocation {
+    std::string command;
+    std::map<std::string, std::string> options;
+    std::vector<std::string> args;
+
+    bool has(const std::string &name) const { return options.count(name) != 0; }
+    std::string get(const std::string &name, const std::string &fallback = {}) const;
+    // Reads an integer option; false (after a one-line message) when it is not a number.
+    bool getInt(const std::string &name, int fallback, int *value) const;
+};
+
+struct Command {
+    const char *name;
+    const char *usage; // what follows the command name
+    std::vector<OptionSpec> options; // besides the options every command takes
+    size_t minArgs, maxArgs;
+    int (*run)(const Invocation &);
+};
+
+// Every command, in the order the usage text lists them.
+const std::vector<Command> &commands();
+
+// One line on stderr, prefixed with the program name.
+void complain(const std::string &message);
+
+// Opens INPUT.pdf (the first argument) with --password; on failure complains and returns 0.
+VqHandle openInput(const Invocation &inv);
+
+// The progress callback of every conversion: a bar on stderr when stderr is a terminal, and
+// 0 (stop) once Ctrl-C was pressed.
+ProgressCallback progressCallback();
+// Whether Ctrl-C stopped the conversion; ends the progress bar line either way.
+bool finishProgress();
+
+} // namespace cli
+
+#endif

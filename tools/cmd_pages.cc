@@ -1,0 +1,24 @@
+// velquin pages INPUT.pdf: the page count and each page's size in whole points.
+#include <cstdio>
+
+#include "cli.h"
+#include "commands.h"
+
+namespace cli {
+
+static int runPages(const Invocation &inv)
+{
+    const VqHandle doc = openInput(inv);
+    if (!doc)
+        return kExitFailed;
+    const int pages = GetPageCount(doc);
+    std::printf("pages: %d\n", pages);
+    for (int i = 1; i <= pages; ++i)
+        std::printf("page %d: %d x %d\n", i, GetPageWidth(doc, i), GetPageHeight(doc, i));
+    ClosePDF(doc);
+    return kExitOk;
+}
+
+const Command pagesCommand = {"pages", "INPUT.pdf", {}, 1, 1, runPages};
+
+} // namespace cli

@@ -1,0 +1,13 @@
+#include "commands.h"
+
+namespace cli {
+
+const std::vector<Command> &commands()
+{
+    static const std::vector<Command> all = {
+        pagesCommand,
+    };
+    return all;
+}
+
+} // namespace cli

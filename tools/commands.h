@@ -1,0 +1,13 @@
+// The commands of the command-line caller, one file each.
+#ifndef VELQUIN_TOOLS_COMMANDS_H
+#define VELQUIN_TOOLS_COMMANDS_H
+
+#include "cli.h"
+
+namespace cli {
+
+extern const Command pagesCommand;
+
+} // namespace cli
+
+#endif
