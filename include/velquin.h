@@ -71,6 +71,26 @@ VELQUIN_API int VELQUIN_CALL GetPageCount(VqHandle doc);
 VELQUIN_API int VELQUIN_CALL GetPageWidth(VqHandle doc, int page);
 VELQUIN_API int VELQUIN_CALL GetPageHeight(VqHandle doc, int page);
 
+/* ---- Windows ------------------------------------------------------------------------ */
+
+/*
+ * A window as the engine's callers know it: a handle with a window procedure. The engine
+ * sends messages to windows it is given (tree-view inserts) and dispatches messages posted to
+ * the calling thread between pages of an image export. A window procedure runs on the thread
+ * that sends or dispatches; it must not call a conversion export itself.
+ */
+typedef struct VqWindow VqWindow;
+typedef intptr_t(VELQUIN_CALL *VqWindowProc)(VqWindow *window, unsigned message, uintptr_t wParam, intptr_t lParam);
+
+/* A window whose messages go to `proc`; null when out of memory. */
+VELQUIN_API VqWindow *VELQUIN_CALL VqCreateWindow(VqWindowProc proc, void *userData);
+/* Destroys a window made by VqCreateWindow; null is ignored. */
+VELQUIN_API void VELQUIN_CALL VqDestroyWindow(VqWindow *window);
+/* The userData given at creation; null for a null window. */
+VELQUIN_API void *VELQUIN_CALL VqGetWindowData(VqWindow *window);
+/* Calls the window's procedure at once and returns its result; 0 for a null window. */
+VELQUIN_API intptr_t VELQUIN_CALL VqSendMessage(VqWindow *window, unsigned message, uintptr_t wParam, intptr_t lParam);
+
 /* ---- Document information and outline ----------------------------------------------- */
 
 /* ---- Language-support data ---------------------------------------------------------- */
