@@ -58,17 +58,22 @@ int initGlobalParams()
     s.errQuiet = false;
     s.params->setErrQuiet(false);
 
-    const std::string fonts = platform::fonts_folder();
-    if (!fonts.empty()) {
-        for (const CjkNamedFont &slot : cjkNamedFontTab) {
-            if (slot.name[0] == '\0')
-                continue;
-            const std::string path = fonts + "/" + slot.file;
-            if (path.size() <= platform::kMaxPath && platform::path_exists(path))
-                addNamedCIDFontTT(slot.name, path.c_str());
-        }
-    }
+    registerCjkNamedFonts(platform::fonts_folder());
     return 1;
+}
+
+void registerCjkNamedFonts(const std::string &fontsFolder)
+{
+    if (fontsFolder.empty())
+        return;
+    for (const CjkNamedFont &slot : cjkNamedFontTab) {
+        if (slot.name[0] == '\0')
+            continue;
+        // A path too long for the fixed path buffers is not registered (never a cut-off name).
+        const std::string path = fontsFolder + "/" + slot.file;
+        if (path.size() <= platform::kMaxPath && platform::path_exists(path))
+            addNamedCIDFontTT(slot.name, path.c_str());
+    }
 }
 
 void addNamedCIDFontTT(const char *name, const char *file)

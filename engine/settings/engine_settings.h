@@ -40,6 +40,9 @@ EngineSettings &engineSettings();
 // engines on and registers the named CJK fonts found in the fonts folder. Always 1.
 int initGlobalParams();
 
+// Registers each used slot of cjkNamedFontTab whose file exists in the fonts folder.
+void registerCjkNamedFonts(const std::string &fontsFolder);
+
 // Registers a TrueType file for a non-embedded CID font of this name; the latest wins.
 void addNamedCIDFontTT(const char *name, const char *file);
 

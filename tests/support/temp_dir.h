@@ -1,0 +1,33 @@
+// A fresh folder for one test, removed with everything in it when the test ends.
+#ifndef VELQUIN_TESTS_SUPPORT_TEMP_DIR_H
+#define VELQUIN_TESTS_SUPPORT_TEMP_DIR_H
+
+#include <string>
+
+namespace testpdf {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    const std::string &path() const { return path_; }
+    // path() + "/" + name
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Whole contents of a file; empty when it cannot be read.
+std::string readFile(const std::string &path);
+bool writeFile(const std::string &path, const std::string &data);
+
+// Runs a shell command, returns its exit status and (optionally) its standard output.
+int runCommand(const std::string &command, std::string *output = nullptr);
+
+} // namespace testpdf
+
+#endif
