@@ -27,7 +27,10 @@ VqHandle openDocument(std::string fileName, const char *password)
     std::optional<GooString> owner;
     if (password)
         owner.emplace(password);
-    auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(fileName), owner, std::optional<GooString>());
+    // The user password is the empty one, which is what "no user password" means to the
+    // standard handler: poppler skips that check for AES-256 files when none is given.
+    const std::optional<GooString> emptyUser(std::in_place, "");
+    auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(fileName), owner, emptyUser);
     if (doc->isOk())
         return handleFromDocument(doc.release());
     return doc->getErrorCode() == kErrEncrypted ? kStillEncrypted : kOpenFailed;
