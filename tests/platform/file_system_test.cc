@@ -65,8 +65,12 @@ TEST(Locations, TempAndFontsFoldersFollowTheirSettings)
     setenv("VELQUIN_FONTS_DIR", "/opt/fonts//", 1);
     EXPECT_EQ(fonts_folder(), "/opt/fonts");
     unsetenv("VELQUIN_FONTS_DIR");
+    const char *oldHome = getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
     setenv("HOME", "/home/u", 1);
     EXPECT_EQ(fonts_folder(), "/home/u/.local/share/fonts");
+    if (oldHome)
+        setenv("HOME", savedHome.c_str(), 1);
 
     if (oldTmp)
         setenv("TMPDIR", savedTmp.c_str(), 1);

@@ -1,0 +1,127 @@
+#include "engine/settings/temp_files.h"
+
+#include <gtest/gtest.h>
+#include <goo/GooString.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/file_system.h"
+#include "temp_dir.h"
+
+using namespace velquin;
+using testpdf::TempDir;
+
+namespace {
+
+// Points TMPDIR at a fresh folder for the test's life.
+class TempFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char *old = getenv("TMPDIR");
+        hadTmp_ = old != nullptr;
+        if (old)
+            oldTmp_ = old;
+        setenv("TMPDIR", dir_.path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (hadTmp_)
+            setenv("TMPDIR", oldTmp_.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    std::string engineFolder() const { return dir_.file("ORV"); }
+
+    TempDir dir_;
+    bool hadTmp_ = false;
+    std::string oldTmp_;
+};
+
+off_t fileSize(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+} // namespace
+
+TEST_F(TempFiles, MakesUniqueEmptyFilesInItsOwnFolder)
+{
+    ASSERT_FALSE(platform::path_exists(engineFolder()));
+    char a[kTempPathBuffer], b[kTempPathBuffer];
+    ASSERT_TRUE(make_temp_file(a));
+    ASSERT_TRUE(make_temp_file(b));
+    EXPECT_STRNE(a, b);
+    for (const char *p : {a, b}) {
+        const std::string path = p;
+        EXPECT_EQ(path.rfind(engineFolder() + "/ORV", 0), 0u) << path;
+        EXPECT_EQ(fileSize(path), 0);
+    }
+}
+
+TEST_F(TempFiles, FailsWhenTheFolderCannotBeMade)
+{
+    ASSERT_TRUE(testpdf::writeFile(engineFolder(), "a file in the way"));
+    char path[kTempPathBuffer];
+    EXPECT_FALSE(make_temp_file(path));
+    GooString *name = nullptr;
+    FILE *f = nullptr;
+    EXPECT_FALSE(openTempFile(&name, &f, "wb", nullptr));
+    EXPECT_EQ(name, nullptr);
+}
+
+TEST_F(TempFiles, RefusesATemporaryFolderTooLongForThePathBuffer)
+{
+    std::string deep = dir_.path();
+    while (deep.size() < 300) {
+        deep += "/dddddddddddddddddddddddddddddddddddddddddddddddd";
+        ASSERT_TRUE(platform::make_directory(deep));
+    }
+    setenv("TMPDIR", deep.c_str(), 1);
+    char path[kTempPathBuffer];
+    EXPECT_FALSE(make_temp_file(path));
+}
+
+TEST_F(TempFiles, OpenTempFileOpensTheMadeFileOrItsExtensionTwin)
+{
+    GooString *name = nullptr;
+    FILE *f = nullptr;
+    ASSERT_TRUE(openTempFile(&name, &f, "wb", nullptr));
+    fputs("font data", f);
+    fclose(f);
+    EXPECT_EQ(testpdf::readFile(name->toStr()), "font data");
+    const std::string plain = name->toStr();
+    delete name;
+
+    ASSERT_TRUE(openTempFile(&name, &f, "wb", ".x"));
+    fclose(f);
+    const std::string withExt = name->toStr();
+    delete name;
+    ASSERT_EQ(withExt.substr(withExt.size() - 2), ".x");
+    EXPECT_TRUE(platform::path_exists(withExt));
+    EXPECT_TRUE(platform::path_exists(withExt.substr(0, withExt.size() - 2))) << "the empty file stays";
+
+    // Reading a file that does not exist (the extension twin is never created) fails cleanly.
+    name = nullptr;
+    EXPECT_FALSE(openTempFile(&name, &f, "rb", ".x"));
+    EXPECT_EQ(name, nullptr);
+    (void)plain;
+}
+
+TEST_F(TempFiles, RemoveTempFolderClearsNestedAndReadOnlyEntries)
+{
+    EXPECT_TRUE(remove_temp_folder()) << "also when the folder does not exist";
+    char path[kTempPathBuffer];
+    ASSERT_TRUE(make_temp_file(path));
+    const std::string nested = engineFolder() + "/a/b";
+    ASSERT_TRUE(platform::make_directory(engineFolder() + "/a"));
+    ASSERT_TRUE(platform::make_directory(nested));
+    ASSERT_TRUE(testpdf::writeFile(nested + "/ro.txt", "x"));
+    chmod((nested + "/ro.txt").c_str(), 0444);
+    chmod(nested.c_str(), 0555);
+    EXPECT_TRUE(remove_temp_folder());
+    EXPECT_FALSE(platform::path_exists(engineFolder()));
+}
