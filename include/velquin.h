@@ -101,6 +101,40 @@ VELQUIN_API intptr_t VELQUIN_CALL VqSendMessage(VqWindow *window, unsigned messa
 
 /* ---- Text export --------------------------------------------------------------------- */
 
+/*
+ * Page lists, as every list conversion (text, HTML, RTF) takes them: page numbers and ranges
+ * first-last separated by commas, e.g. "1,3,5-9", converted in list order, duplicates kept
+ * ("3,1" gives page 3 first, "2,2" page 2 twice). Blanks around entries are ignored. "5-" is
+ * page 5; a range whose end is below its start ("9-5"), an entry that starts with '-', an
+ * empty entry and an entry longer than 15 characters give no page. A number is read as atoi
+ * reads it: "7x" is 7, "x" is 0. Entries below 1 or past the last page are skipped. The
+ * expanded list holds at most 2048 pages; further pages are dropped. A null or empty list
+ * converts nothing.
+ *
+ * The progress callback gets (1, number of entries in the expanded list, 1-based position in
+ * it) before each page that is converted: skipped entries count, but get no call. When it
+ * returns 0 the conversion stops before that page; what was written stays.
+ */
+
+/*
+ * Writes the text of the listed pages, in reading order, to one UTF-16LE file: each line's
+ * words with spaces between them, CR LF line ends, two CR LF after each text flow (a column
+ * or a group of paragraphs) and one more at the end of each page. A word split by a hyphen at
+ * the end of a line is joined again.
+ *
+ * With append 0, or when the file does not exist, the file is created or truncated and starts
+ * with the byte-order mark FF FE. With append non-zero on an existing file, the text follows
+ * the bytes already there and no second mark is written.
+ *
+ * Returns 0 when the file could be opened and the list was converted (also when the callback
+ * stopped it, or when the list gave no page: the file then holds only what was prepared);
+ * -1 for a null handle, a null file name, or a file that cannot be opened (a missing folder,
+ * a folder, no write permission), with nothing converted. The callback may be null.
+ */
+VELQUIN_API int VELQUIN_CALL PDF2TXT(VqHandle doc, const char *pageList, const char *fileName, int append, ProgressCallback progress);
+/* As PDF2TXT, with a UTF-16 file name; the page list stays narrow. */
+VELQUIN_API int VELQUIN_CALL PDF2TXTW(VqHandle doc, const char *pageList, const VqWChar *fileName, int append, ProgressCallback progress);
+
 /* ---- HTML export --------------------------------------------------------------------- */
 
 /* ---- RTF export ---------------------------------------------------------------------- */

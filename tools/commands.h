@@ -7,6 +7,7 @@
 namespace cli {
 
 extern const Command pagesCommand;
+extern const Command txtCommand;
 
 } // namespace cli
 

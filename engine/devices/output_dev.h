@@ -1,0 +1,46 @@
+// The engine's device base: poppler's OutputDev with one operation more, isOk, that the list
+// conversions ask of every engine device right after creating it.
+//
+// Device coordinates. Every engine device answers true to upsideDown, so poppler maps the page
+// with the origin at the top-left corner of the (cropped) page, x growing to the right and y
+// downward, in pixels at the resolution the page is interpreted at (72 dpi for text, 96 for
+// HTML and RTF). drawChar receives the glyph origin (x, y) in user space: devicePoint maps it
+// into device space. The advance (dx, dy) stays in user space. GfxState::getTransformedFontSize
+// is the font size in device pixels; GfxState::getPageWidth/getPageHeight the page size.
+//
+// drawChar's Unicode mapping is poppler's: 32-bit code points. The engine's devices and files
+// work in UTF-16 units; engine/devices/unicode_units.h converts.
+#ifndef VELQUIN_ENGINE_DEVICES_OUTPUT_DEV_H
+#define VELQUIN_ENGINE_DEVICES_OUTPUT_DEV_H
+
+#include <GfxState.h>
+#include <OutputDev.h>
+
+namespace velquin {
+
+class OutputDev : public ::OutputDev
+{
+public:
+    ~OutputDev() override;
+
+    // Whether the device is ready to receive pages. poppler never asks; the exports interpret no
+    // page onto a device that answers false. The base answers false: a device must say it is ok.
+    virtual bool isOk() { return false; }
+};
+
+struct DevicePoint {
+    double x;
+    double y;
+};
+
+// A user-space point of the current page (drawChar's x, y) in device pixels.
+inline DevicePoint devicePoint(const GfxState *state, double x, double y)
+{
+    DevicePoint p;
+    state->transform(x, y, &p.x, &p.y);
+    return p;
+}
+
+} // namespace velquin
+
+#endif

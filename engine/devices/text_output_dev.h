@@ -1,0 +1,69 @@
+// The text device: poppler's text model (TextPage) fed as poppler's own text device feeds it,
+// with each page written to a file as UTF-16LE units (text_page_dump.h) instead of through a
+// text encoding.
+//
+// The file is opened for appending in binary mode ("a+b"); the text export writes the
+// byte-order mark before. The device offers the reading order only: asking for the physical
+// layout or the content-stream order gives a device that is not ok.
+#ifndef VELQUIN_ENGINE_DEVICES_TEXT_OUTPUT_DEV_H
+#define VELQUIN_ENGINE_DEVICES_TEXT_OUTPUT_DEV_H
+
+#include <cstdio>
+
+#include "engine/devices/output_dev.h"
+#include "engine/devices/text_page_dump.h"
+
+class ActualText;
+class TextPage;
+
+namespace velquin {
+
+class TextOutputDev : public OutputDev
+{
+public:
+    // Opens the named file for appending; a null name writes nothing (the device is still ok).
+    // `append` is not used: the file is always appended to.
+    TextOutputDev(const char *fileName, bool physLayout, bool rawOrder, bool append);
+    // The same with a UTF-16 file name.
+    TextOutputDev(const char16_t *fileName, bool physLayout, bool rawOrder, bool append);
+    ~TextOutputDev() override;
+
+    TextOutputDev(const TextOutputDev &) = delete;
+    TextOutputDev &operator=(const TextOutputDev &) = delete;
+
+    bool isOk() override { return ok; }
+
+    bool upsideDown() override { return true; }
+    bool useDrawChar() override { return true; }
+    bool interpretType3Chars() override { return false; }
+    bool needNonText() override { return true; }
+
+    void startPage(int pageNum, GfxState *state, XRef *xref) override;
+    void endPage() override;
+
+    // poppler's own text device re-reads the font after Q, and so does this one: the words are
+    // the ones pdftotext finds.
+    void restoreState(GfxState *state) override;
+    void updateFont(GfxState *state) override;
+
+    void beginString(GfxState *, const GooString *) override { }
+    void endString(GfxState *) override { }
+    void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX, double originY, CharCode c, int nBytes, const Unicode *u, int uLen) override;
+    // Marked content with an /ActualText replaces the glyphs' own text, as in poppler's device.
+    void beginActualText(GfxState *state, const GooString *text) override;
+    void endActualText(GfxState *state) override;
+
+private:
+    void init(const char *fileName, bool physLayout, bool rawOrder);
+
+    TextOutputFunc outputFunc = nullptr;
+    std::FILE *outputStream = nullptr;
+    bool needClose = false;
+    TextPage *text = nullptr; // poppler's page model, reference-counted
+    ActualText *actualText = nullptr;
+    bool ok = true;
+};
+
+} // namespace velquin
+
+#endif

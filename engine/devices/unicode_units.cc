@@ -1,0 +1,37 @@
+#include "engine/devices/unicode_units.h"
+
+#include "platform/text_encoding.h"
+
+namespace velquin {
+
+namespace {
+constexpr Unicode kLastCodePoint = 0x10FFFF;
+constexpr char16_t kReplacement = 0xFFFD;
+} // namespace
+
+void appendUtf16Units(std::u16string &out, Unicode u)
+{
+    if (u < 0x10000)
+        out.push_back(static_cast<char16_t>(u));
+    else if (u <= kLastCodePoint)
+        platform::append_utf16(out, u);
+    else
+        out.push_back(kReplacement);
+}
+
+void appendUtf16Units(std::u16string &out, const Unicode *u, int len)
+{
+    for (int i = 0; i < len; ++i)
+        appendUtf16Units(out, u[i]);
+}
+
+char16_t firstUtf16Unit(const Unicode *u, int len)
+{
+    if (!u || len <= 0)
+        return 0;
+    std::u16string units;
+    appendUtf16Units(units, u[0]);
+    return units[0];
+}
+
+} // namespace velquin

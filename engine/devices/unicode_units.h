@@ -1,0 +1,24 @@
+// poppler's Unicode is a 32-bit code point; the engine's devices keep and write UTF-16 units.
+#ifndef VELQUIN_ENGINE_DEVICES_UNICODE_UNITS_H
+#define VELQUIN_ENGINE_DEVICES_UNICODE_UNITS_H
+
+#include <CharTypes.h>
+
+#include <string>
+
+namespace velquin {
+
+// Appends the UTF-16 units of one code point: one unit for a value below 0x10000 (passed as it
+// is, a lone surrogate value included), a surrogate pair up to U+10FFFF, U+FFFD beyond.
+void appendUtf16Units(std::u16string &out, Unicode u);
+
+// Appends the units of every code point of a character's mapping (len may be 0).
+void appendUtf16Units(std::u16string &out, const Unicode *u, int len);
+
+// The first UTF-16 unit of a character's mapping, for devices that keep one unit per character
+// (the high surrogate above U+FFFF); 0 when the mapping is empty.
+char16_t firstUtf16Unit(const Unicode *u, int len);
+
+} // namespace velquin
+
+#endif
