@@ -1,0 +1,44 @@
+#include "launcher/plug_registry.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/named_mapping.h"
+
+namespace velquin::launcher {
+
+std::string plug_mapping_name(const char *suffix)
+{
+    return "/" + std::to_string(getpid()) + suffix;
+}
+
+const PlugRegistry *OpenPlugRegistry(const char *suffix)
+{
+    platform::MappedView view;
+    if (!view.open(plug_mapping_name(suffix)) || view.size() < sizeof(const PlugManager *))
+        return nullptr;
+    // The manager lives in the publishing library's memory and outlives the view.
+    const PlugManager *manager = nullptr;
+    std::memcpy(&manager, view.data(), sizeof manager);
+    return manager ? manager->registry : nullptr;
+}
+
+const PlugEntry *FindPlugEntry(const PlugRegistry *registry, const char *name)
+{
+    if (!registry || !name)
+        return nullptr;
+    const size_t length = strnlen(name, PLUG_NAME_SIZE);
+    if (length == PLUG_NAME_SIZE)
+        return nullptr; // too long for any entry
+    const int32_t count = std::clamp<int32_t>(registry->count, 0, PLUG_REGISTRY_ENTRIES);
+    for (int32_t i = 0; i < count; ++i) {
+        // Comparing the zero too: an entry without one in its 32 bytes matches nothing.
+        if (std::memcmp(registry->entries[i].name, name, length + 1) == 0)
+            return &registry->entries[i];
+    }
+    return nullptr;
+}
+
+} // namespace velquin::launcher
