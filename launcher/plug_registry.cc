@@ -3,11 +3,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/named_mapping.h"
 
 namespace velquin::launcher {
+
+// What plug-in libraries are compiled against: addresses are pointer-sized.
+static_assert(sizeof(PlugEntry) == PLUG_NAME_SIZE + sizeof(void *));
+static_assert(offsetof(PlugRegistry, count) == PLUG_REGISTRY_ENTRIES * sizeof(PlugEntry));
+static_assert(offsetof(PlugManager, registry) == sizeof(void *));
 
 std::string plug_mapping_name(const char *suffix)
 {
