@@ -93,6 +93,82 @@ VELQUIN_API intptr_t VELQUIN_CALL VqSendMessage(VqWindow *window, unsigned messa
 
 /* ---- Document information and outline ----------------------------------------------- */
 
+/*
+ * Entries of the document's information dictionary. GetInfo returns a newly allocated,
+ * zero-terminated UTF-8 text that the caller owns (it stays valid after ClosePDF) and
+ * releases with FreeMem; null for a null handle, a selector other than 1 to 4, a document
+ * without an information dictionary, or an entry that is missing or not a string.
+ * A text that starts with the byte-order mark FE FF (or FF FE) and has more than two bytes is
+ * UTF-16 (big- or little-endian; an odd last byte is dropped, the text ends at its first zero
+ * unit); any other text is PDFDocEncoding and comes back converted to UTF-8 (ASCII byte for
+ * byte), up to its first zero byte.
+ */
+#define VQ_INFO_AUTHOR 1
+#define VQ_INFO_TITLE 2
+#define VQ_INFO_KEYWORDS 3
+#define VQ_INFO_SUBJECT 4
+VELQUIN_API char *VELQUIN_CALL GetInfo(VqHandle doc, int selector);
+/* Releases a text returned by GetInfo; null is ignored. */
+VELQUIN_API void VELQUIN_CALL FreeMem(void *text);
+
+/*
+ * Tree views. GetOutline fills a tree-view window by sending it one VQ_TVM_INSERTITEMA
+ * message per item: wParam 0, lParam a const VqTreeInsert * valid for that call. The window
+ * answers with the new item's handle (a VqTreeItem * cast to intptr_t), or 0 to refuse the
+ * item. Any window can take these messages (a caller's own procedure can build a real user
+ * interface from them); VqCreateTreeView makes a ready one that keeps what it is sent.
+ */
+typedef struct VqTreeItem VqTreeItem; /* an item handle; null stands for the root */
+#define VQ_TVM_INSERTITEMA 0x1100u
+#define VQ_TVI_ROOT ((VqTreeItem *)0)
+#define VQ_TVI_LAST ((VqTreeItem *)(intptr_t)-0xFFFE)
+#define VQ_TVIF_TEXT 0x0001u
+#define VQ_TVIF_IMAGE 0x0002u
+#define VQ_TVIF_SELECTEDIMAGE 0x0020u
+
+typedef struct VqTreeInsert {
+    VqTreeItem *parent;      /* VQ_TVI_ROOT for a top-level item */
+    VqTreeItem *insertAfter; /* VQ_TVI_LAST */
+    unsigned mask;           /* VQ_TVIF_... flags saying which fields below count */
+    unsigned state, stateMask;
+    const char *text;        /* UTF-8, zero-terminated */
+    int image, selectedImage; /* indexes into the caller's image list */
+    intptr_t param;
+} VqTreeInsert;
+
+typedef struct VqTreeViewItem {
+    VqTreeItem *item;    /* the handle the tree view answered with */
+    VqTreeInsert insert; /* as sent; text is the tree view's copy, valid until VqDestroyTreeView */
+} VqTreeViewItem;
+
+/* A ready tree-view window with no items; null when out of memory. */
+VELQUIN_API VqWindow *VELQUIN_CALL VqCreateTreeView(void);
+/* Destroys a window made by VqCreateTreeView with its items; any other window is ignored. */
+VELQUIN_API void VELQUIN_CALL VqDestroyTreeView(VqWindow *treeView);
+/* Number of items inserted so far; -1 when the window is not one made by VqCreateTreeView. */
+VELQUIN_API int VELQUIN_CALL VqTreeViewItemCount(VqWindow *treeView);
+/* Copies item `index` (0-based, in insertion order) into *item: 1, or 0 when out of range. */
+VELQUIN_API int VELQUIN_CALL VqTreeViewGetItem(VqWindow *treeView, int index, VqTreeViewItem *item);
+
+/*
+ * Outline. GetOutline adds the document's outline (bookmarks) to the tree view, items that go
+ * to a place in the document only (an item of another kind is left out with everything below
+ * it), depth first, each under its parent's tree item, with mask TEXT|IMAGE|SELECTEDIMAGE,
+ * image 0, selected image 1, and the title in UTF-8 cut to at most 127 bytes at a character
+ * boundary. The tree view is not cleared first. Returns 1 when the outline has top-level items
+ * (whether or not the tree view took them), 0 for a null handle or no outline. When an insert
+ * is refused the walk goes on and that item's children go to the top level.
+ *
+ * The engine remembers the items of the document last passed to GetOutline (only that one);
+ * GetPageFormHITEM, given that document's handle, turns one of them into the 1-based page its
+ * destination names; 0 when the item is unknown (null, another tree's, an earlier call's), the
+ * handle is another document's, the named destination is not defined or the page is not in
+ * the document. ClosePDF of that document forgets the items.
+ */
+VELQUIN_API int VELQUIN_CALL GetOutline(VqHandle doc, VqWindow *treeView);
+VELQUIN_API int VELQUIN_CALL GetPageFormHITEM(VqHandle doc, VqTreeItem *item);
+
+
 /* ---- Language-support data ---------------------------------------------------------- */
 
 /* ---- Image exports ------------------------------------------------------------------- */

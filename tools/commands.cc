@@ -7,6 +7,8 @@ const std::vector<Command> &commands()
     static const std::vector<Command> all = {
         pagesCommand,
         txtCommand,
+        infoCommand,
+        outlineCommand,
     };
     return all;
 }

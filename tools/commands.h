@@ -8,6 +8,8 @@ namespace cli {
 
 extern const Command pagesCommand;
 extern const Command txtCommand;
+extern const Command infoCommand;
+extern const Command outlineCommand;
 
 } // namespace cli
 

@@ -1,8 +1,12 @@
 #include "engine/api/document_handle.h"
+#include "engine/api/outline.h"
 
 namespace velquin {
 
-// Nothing of the engine refers to a document yet once it closes.
-void forgetDocument(PDFDoc *) { }
+// The outline-item list points into the document's outline: it must not outlive it.
+void forgetDocument(PDFDoc *doc)
+{
+    forgetOutlineItems(doc);
+}
 
 } // namespace velquin

@@ -1,0 +1,41 @@
+// velquin outline INPUT.pdf: the outline as the tree view receives it, two spaces of indent
+// per level, each title with the page it goes to ("  Chapter 2 -> 14").
+#include <cstdio>
+#include <map>
+
+#include "cli.h"
+#include "commands.h"
+
+namespace cli {
+
+static int runOutline(const Invocation &inv)
+{
+    const VqHandle doc = openInput(inv);
+    if (!doc)
+        return kExitFailed;
+    VqWindow *tree = VqCreateTreeView();
+    if (!tree) {
+        complain("out of memory");
+        ClosePDF(doc);
+        return kExitFailed;
+    }
+    GetOutline(doc, tree);
+    std::map<VqTreeItem *, int> depth; // parents come before their children
+    const int count = VqTreeViewItemCount(tree);
+    for (int i = 0; i < count; ++i) {
+        VqTreeViewItem item;
+        if (!VqTreeViewGetItem(tree, i, &item))
+            continue;
+        const auto parent = depth.find(item.insert.parent);
+        const int level = parent == depth.end() ? 0 : parent->second + 1;
+        depth[item.item] = level;
+        std::printf("%*s%s -> %d\n", 2 * level, "", item.insert.text, GetPageFormHITEM(doc, item.item));
+    }
+    VqDestroyTreeView(tree);
+    ClosePDF(doc);
+    return kExitOk;
+}
+
+const Command outlineCommand = {"outline", "INPUT.pdf", {}, 1, 1, runOutline};
+
+} // namespace cli
