@@ -23,11 +23,13 @@
  *
  * The module. A registry entry's factory creates a PlugModule: any object whose first field
  * points to a table of operations (PlugModuleOps). Each operation takes the module's address
- * first. A C++ class whose first five virtual functions are InitInstance, an unused one,
- * Release, an unused one and Run, in that order, with no virtual destructor declared before
- * them, has this layout (the vtable pointer is the first field). An exception thrown by the
+ * first. On 64-bit platforms, a C++ class whose first five virtual functions are
+ * InitInstance, an unused one, Release, an unused one and Run, in that order, with no virtual
+ * destructor declared before them, has this layout (the vtable pointer is the first field;
+ * on 32-bit x86 the functions would also need the stdcall attribute). An exception thrown by the
  * factory, InitInstance, Release or Run is caught by the launcher; the module is then treated
- * as not created (factory, InitInstance) or as finished (Run: Release is still called).
+ * as not created (factory, InitInstance: a module whose InitInstance throws is not released,
+ * so it cleans up before it throws) or as finished (Run: Release is still called).
  *
  * Plain C99; nothing of libvelquin.so is needed to write a plug-in.
  */

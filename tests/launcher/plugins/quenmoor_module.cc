@@ -16,8 +16,10 @@ public:
     virtual int InitInstance()
     {
         record("InitInstance");
-        if (behaviour_ == "throwinit")
+        if (behaviour_ == "throwinit") {
+            delete this; // the launcher does not release a module whose InitInstance threw
             throw std::runtime_error("init");
+        }
         // Only the low byte counts: "no" carries bits above it, "yes" too.
         return behaviour_ == "initfalse" ? 0x100 : 0x7F01;
     }
