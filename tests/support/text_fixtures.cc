@@ -27,8 +27,12 @@ std::string utf16BeHex(char32_t c)
 
 } // namespace
 
-UnicodeFont::UnicodeFont(PdfBuilder &pdf, const std::u32string &alphabet) : alphabet_(alphabet)
+UnicodeFont::UnicodeFont(PdfBuilder &pdf, const std::u32string &characters)
 {
+    for (char32_t c : characters)
+        if (alphabet_.find(c) == std::u32string::npos)
+            alphabet_ += c;
+    const std::u32string &alphabet = alphabet_;
     std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                        "/CMapName /Velquin-UCS def\n/CMapType 2 def\n"
@@ -61,6 +65,16 @@ std::string UnicodeFont::show(const std::u32string &text) const
         out += hex4(static_cast<unsigned>(at + 1));
     }
     return out + ">";
+}
+
+std::string UnicodeFont::resources() const
+{
+    return "/Font << /U " + std::to_string(object_) + " 0 R >>";
+}
+
+std::string UnicodeFont::line(double size, double x, double y, const std::u32string &text) const
+{
+    return "BT /U " + std::to_string(size) + " Tf " + std::to_string(x) + " " + std::to_string(y) + " Td " + show(text) + " Tj ET\n";
 }
 
 std::u16string utf16LeUnits(const std::string &bytes)

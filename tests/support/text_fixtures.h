@@ -11,15 +11,19 @@
 
 namespace testpdf {
 
-// A Type0 font (Identity-H, not embedded) with a ToUnicode map: two-byte code i+1 stands for
-// the i-th character of `alphabet`. poppler extracts its text without any font file.
+// A Type0 font (Identity-H, not embedded) with a ToUnicode map for the given characters (each
+// distinct one gets a two-byte code). poppler extracts its text without any font file.
 class UnicodeFont
 {
 public:
-    UnicodeFont(PdfBuilder &pdf, const std::u32string &alphabet);
+    UnicodeFont(PdfBuilder &pdf, const std::u32string &characters);
     int object() const { return object_; }
-    // A hex string operand that shows `text`; every character must be in the alphabet.
+    // A hex string operand that shows `text`; every character must be one of the font's.
     std::string show(const std::u32string &text) const;
+    // The page's resource entry that names the font /U.
+    std::string resources() const;
+    // A text object that shows `text` in /U at (x, y).
+    std::string line(double size, double x, double y, const std::u32string &text) const;
 
 private:
     std::u32string alphabet_;
