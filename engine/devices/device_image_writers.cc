@@ -1,0 +1,193 @@
+#include "engine/devices/device_image_writers.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <GfxState.h>
+#include <Stream.h>
+
+namespace velquin {
+
+namespace {
+
+constexpr uint32_t kFileHeaderSize = 14;
+constexpr uint32_t kInfoHeaderSize = 40;
+constexpr uint32_t kPaletteSize = 8;
+
+struct FileCloser {
+    void operator()(FILE *f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+struct FreeDeleter {
+    void operator()(uint8_t *p) const { std::free(p); }
+};
+using PixelArray = std::unique_ptr<uint8_t, FreeDeleter>;
+
+void put16(uint8_t *p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void put32(uint8_t *p, uint32_t v)
+{
+    put16(p, v);
+    put16(p + 2, v >> 16);
+}
+
+// Closes the file and keeps it only when everything reached the disk.
+bool finish(File file, const std::string &path, bool written)
+{
+    written = !std::ferror(file.get()) && written;
+    if (std::fclose(file.release()) != 0)
+        written = false;
+    if (!written)
+        std::remove(path.c_str());
+    return written;
+}
+
+// The 14-byte file header and the 40-byte info header; the image size must fit the 32-bit
+// fields of the format (false otherwise).
+bool writeBmpHeaders(FILE *f, int width, int height, int bitsPerPixel, uint32_t pixelOffset, uint32_t imageSize)
+{
+    uint8_t h[kFileHeaderSize + kInfoHeaderSize] = {};
+    h[0] = 'B';
+    h[1] = 'M';
+    put32(h + 2, pixelOffset + imageSize);
+    put32(h + 10, pixelOffset);
+    put32(h + 14, kInfoHeaderSize);
+    put32(h + 18, static_cast<uint32_t>(width));
+    put32(h + 22, static_cast<uint32_t>(height));
+    put16(h + 26, 1);
+    put16(h + 28, static_cast<uint32_t>(bitsPerPixel));
+    put32(h + 34, imageSize);
+    return std::fwrite(h, sizeof h, 1, f) == 1;
+}
+
+// stride × height, or 0 when the file's size would not fit its 32-bit size field.
+uint32_t bmpImageSize(uint32_t stride, int height, uint32_t pixelOffset)
+{
+    const unsigned long long size = static_cast<unsigned long long>(stride) * static_cast<unsigned>(height);
+    if (size + pixelOffset > 0xFFFFFFFFull)
+        return 0;
+    return static_cast<uint32_t>(size);
+}
+
+} // namespace
+
+uint32_t bmpStride(int width, int bitsPerPixel)
+{
+    return static_cast<uint32_t>((static_cast<unsigned long long>(width) * bitsPerPixel + 31) / 32 * 4);
+}
+
+uint8_t bmpComponent(int component)
+{
+    return static_cast<uint8_t>(static_cast<int>(component / 65536.0 * 255 + 0.5));
+}
+
+bool copyDctImage(Stream *str, const std::string &path)
+{
+    Stream *raw = str ? str->getNextStream() : nullptr;
+    if (!raw)
+        return false;
+    File file(std::fopen(path.c_str(), "wb"));
+    if (!file)
+        return false;
+    raw->reset();
+    for (int c; (c = raw->getChar()) != EOF;)
+        std::fputc(c, file.get());
+    raw->close();
+    return finish(std::move(file), path, true);
+}
+
+bool writeImageBmp24(Stream *str, const std::string &path, int width, int height, GfxImageColorMap *colorMap,
+                     bool *dataRead)
+{
+    if (dataRead)
+        *dataRead = false;
+    if (!str || path.empty() || !colorMap || width < 1 || height < 1)
+        return false;
+    constexpr uint32_t offset = kFileHeaderSize + kInfoHeaderSize;
+    const uint32_t stride = bmpStride(width, 24);
+    const uint32_t imageSize = bmpImageSize(stride, height, offset);
+    if (imageSize == 0)
+        return false;
+    // The array comes first, so that a failure leaves the data unread and no file behind.
+    PixelArray array(static_cast<uint8_t *>(std::calloc(imageSize, 1)));
+    if (!array)
+        return false;
+    File file(std::fopen(path.c_str(), "w+b"));
+    if (!file)
+        return false;
+    if (dataRead)
+        *dataRead = true;
+    bool written = writeBmpHeaders(file.get(), width, height, 24, offset, imageSize);
+    ImageStream pixels(str, width, colorMap->getNumPixelComps(), colorMap->getBits());
+    pixels.reset();
+    unsigned char pix[gfxColorMaxComps];
+    bool more = true;
+    for (int y = 0; y < height && more; ++y) {
+        uint8_t *row = array.get() + static_cast<size_t>(height - 1 - y) * stride;
+        for (int x = 0; x < width; ++x) {
+            if (!pixels.getPixel(pix)) { // truncated data: the rest stays black
+                more = false;
+                break;
+            }
+            GfxRGB rgb;
+            colorMap->getRGB(pix, &rgb);
+            row[3 * x] = bmpComponent(rgb.b);
+            row[3 * x + 1] = bmpComponent(rgb.g);
+            row[3 * x + 2] = bmpComponent(rgb.r);
+        }
+    }
+    written = std::fwrite(array.get(), imageSize, 1, file.get()) == 1 && written;
+    pixels.close();
+    return finish(std::move(file), path, written);
+}
+
+bool writeImageBmp1(Stream *str, const std::string &path, int width, int height, bool invert, bool *dataRead)
+{
+    if (dataRead)
+        *dataRead = false;
+    if (!str || path.empty() || width < 1 || height < 1)
+        return false;
+    constexpr uint32_t offset = kFileHeaderSize + kInfoHeaderSize + kPaletteSize;
+    const uint32_t stride = bmpStride(width, 1);
+    const uint32_t imageSize = bmpImageSize(stride, height, offset);
+    if (imageSize == 0)
+        return false;
+    PixelArray array(static_cast<uint8_t *>(std::calloc(imageSize, 1)));
+    if (!array)
+        return false;
+    File file(std::fopen(path.c_str(), "w+b"));
+    if (!file)
+        return false;
+    if (dataRead)
+        *dataRead = true;
+    const uint8_t black[4] = {0, 0, 0, 0}, white[4] = {255, 255, 255, 0};
+    uint8_t palette[kPaletteSize];
+    for (int i = 0; i < 4; ++i) {
+        palette[i] = invert ? white[i] : black[i];
+        palette[4 + i] = invert ? black[i] : white[i];
+    }
+    str->reset();
+    bool written = writeBmpHeaders(file.get(), width, height, 1, offset, imageSize) &&
+                   std::fwrite(palette, sizeof palette, 1, file.get()) == 1;
+    const int rowBytes = (width + 7) / 8;
+    bool more = true;
+    for (int y = 0; y < height; ++y) {
+        uint8_t *row = array.get() + static_cast<size_t>(height - 1 - y) * stride;
+        for (int i = 0; i < rowBytes; ++i) {
+            const int c = more ? str->getChar() : EOF;
+            more = c != EOF;
+            row[i] = c == EOF ? 0xFF : static_cast<uint8_t>(c);
+        }
+    }
+    written = std::fwrite(array.get(), imageSize, 1, file.get()) == 1 && written;
+    str->close();
+    return finish(std::move(file), path, written);
+}
+
+} // namespace velquin

@@ -1,0 +1,39 @@
+// The files of the image pipeline: the JPEG copy and the two BMP layouts. Each writer creates
+// (or replaces) the file at `path` (UTF-8) and answers whether the whole file was written; a
+// file that could not be completed is removed again. The BMP writers set *dataRead (when given)
+// to whether they began reading the stream: when they fail without reading, an inline image's
+// data still lies in the content stream.
+#ifndef VELQUIN_ENGINE_DEVICES_DEVICE_IMAGE_WRITERS_H
+#define VELQUIN_ENGINE_DEVICES_DEVICE_IMAGE_WRITERS_H
+
+#include <cstdint>
+#include <string>
+
+class GfxImageColorMap;
+class Stream;
+
+namespace velquin {
+
+// Copies the bytes beneath the DCT filter (the JPEG data, after any filter that comes before
+// DCT) unchanged. False when the file cannot be opened; then nothing is read.
+bool copyDctImage(Stream *str, const std::string &path);
+
+// 24 bits a pixel through the colour map, rows bottom-up. The stream is read through a pixel
+// reader of width × components × bits.
+bool writeImageBmp24(Stream *str, const std::string &path, int width, int height, GfxImageColorMap *colorMap,
+                     bool *dataRead = nullptr);
+
+// 1 bit a pixel: the stream's packed rows copied as they are, under a black-and-white palette
+// (white-and-black with `invert`). Missing data reads as 0xFF.
+bool writeImageBmp1(Stream *str, const std::string &path, int width, int height, bool invert,
+                    bool *dataRead = nullptr);
+
+// Row lengths in the file: ((width × bits + 31) / 32) × 4.
+uint32_t bmpStride(int width, int bitsPerPixel);
+
+// One colour component of poppler's 0..65536 fixed point as a byte: 65536 gives 255, 32768 128.
+uint8_t bmpComponent(int component);
+
+} // namespace velquin
+
+#endif

@@ -1,0 +1,26 @@
+// What the two HTML devices share: the document header and footer of every HTML file, and
+// the text chain from the devices' 16-bit units to escaped UTF-8.
+#ifndef VELQUIN_ENGINE_DEVICES_HTML_TEXT_H
+#define VELQUIN_ENGINE_DEVICES_HTML_TEXT_H
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace velquin {
+
+// UTF-16 units up to the first 0 unit, as UTF-8 with "&", "<" and ">" escaped (in that order,
+// so the entities' ampersands stay single). Quotes stay. A unit that has no character (an
+// unpaired surrogate) becomes U+FFFD, the narrow code page's default character.
+std::string encodeHtmlText(std::u16string_view units);
+
+// The same escaping for text that is already narrow (attribute values such as face names).
+std::string escapeHtmlBytes(std::string_view text);
+
+void writeHtmlHeader(FILE *file);
+// Writes the footer and closes the file.
+void writeHtmlFooter(FILE *file);
+
+} // namespace velquin
+
+#endif
