@@ -213,6 +213,40 @@ VELQUIN_API int VELQUIN_CALL PDF2TXTW(VqHandle doc, const char *pageList, const 
 
 /* ---- HTML export --------------------------------------------------------------------- */
 
+/*
+ * Converts the listed pages (see "Page lists" above) into HTML, each page interpreted at 96
+ * dots per inch. The files are UTF-8 with CR LF line ends and are opened for appending: an
+ * existing file keeps its content and a second document (header to footer) follows it.
+ *
+ * flowMode non-zero: flowing layout, always one file per page (perPageFiles is not used).
+ * The text comes as paragraphs in drawing order, each image as a centred img line.
+ * flowMode 0: positioned layout. Text runs and images are absolutely placed divs at their
+ * device positions (face, bold, italic, colour and size on each run). With perPageFiles 0 all
+ * pages go into fileName, stacked one below the other with a horizontal rule after each;
+ * otherwise one file per page.
+ *
+ * Page files are named after fileName without its extension, followed by the page number in
+ * at least four digits and ".html": page 7 of out/book.html is out/book0007.html.
+ *
+ * Images are written into the folder "Images" beside fileName (made when missing) as $PDF1,
+ * $PDF2, ... in upper-case hexadecimal, numbered across the whole call: ".JPG" for a
+ * DCT-encoded RGB image (the PDF's own JPEG bytes, re-encoded only when the image is drawn
+ * flipped or mirrored) or a DCT-encoded mask, ".BMP" for any other image (24 bits a pixel;
+ * 1 bit for 1-bit images and masks, drawn black on white). Files of an earlier call with the
+ * same numbers are replaced. Images of at most 8 square pixels on the page, and masks and
+ * transparency of images, are left out.
+ *
+ * Returns 0 when the device was ready and the list was converted (also when the callback
+ * stopped it, or when the list gave no page: a single positioned file then holds its header
+ * and footer only); -1 for a null handle, a null or empty file name (nothing is created), an
+ * Images folder that neither exists nor can be made, or, for the positioned single file, a
+ * file that cannot be opened. Pages of the flowing layout or per-page files that cannot be
+ * opened are left out. The callback may be null. PDF2HTMW takes the file name as UTF-16; the
+ * page list stays narrow.
+ */
+VELQUIN_API int VELQUIN_CALL PDF2HTM(VqHandle doc, const char *pageList, const char *fileName, int flowMode, int perPageFiles, ProgressCallback progress);
+VELQUIN_API int VELQUIN_CALL PDF2HTMW(VqHandle doc, const char *pageList, const VqWChar *fileName, int flowMode, int perPageFiles, ProgressCallback progress);
+
 /* ---- RTF export ---------------------------------------------------------------------- */
 
 /* ---- Public-key documents ------------------------------------------------------------ */

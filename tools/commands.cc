@@ -9,6 +9,7 @@ const std::vector<Command> &commands()
         txtCommand,
         infoCommand,
         outlineCommand,
+        htmCommand,
     };
     return all;
 }

@@ -10,6 +10,7 @@ extern const Command pagesCommand;
 extern const Command txtCommand;
 extern const Command infoCommand;
 extern const Command outlineCommand;
+extern const Command htmCommand;
 
 } // namespace cli
 

@@ -5,10 +5,10 @@
 namespace velquin {
 
 namespace {
-constexpr char kXhtmlNamespace[] = "http://www.w3.org/1999/xhtml";
-} // namespace
 
-std::string escapeHtmlBytes(std::string_view text)
+constexpr char kXhtmlNamespace[] = "http://www.w3.org/1999/xhtml";
+
+std::string escape(std::string_view text, bool quotes)
 {
     std::string out;
     out.reserve(text.size());
@@ -17,10 +17,25 @@ std::string escapeHtmlBytes(std::string_view text)
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
+        case '"':
+            out += quotes ? "&quot;" : "\"";
+            break;
         default: out += c; break;
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string escapeHtmlBytes(std::string_view text)
+{
+    return escape(text, false);
+}
+
+std::string escapeHtmlAttribute(std::string_view text)
+{
+    return escape(text, true);
 }
 
 std::string encodeHtmlText(std::u16string_view units)

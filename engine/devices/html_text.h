@@ -14,8 +14,12 @@ namespace velquin {
 // unpaired surrogate) becomes U+FFFD, the narrow code page's default character.
 std::string encodeHtmlText(std::u16string_view units);
 
-// The same escaping for text that is already narrow (attribute values such as face names).
+// The same escaping for text that is already narrow.
 std::string escapeHtmlBytes(std::string_view text);
+
+// Bytes for a double-quoted attribute value (face names from the PDF): "&", "<", ">" and '"'
+// escaped, every other byte as it is.
+std::string escapeHtmlAttribute(std::string_view text);
 
 void writeHtmlHeader(FILE *file);
 // Writes the footer and closes the file.

@@ -1,0 +1,82 @@
+#include "engine/devices/html_flow_output_dev.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/devices/html_paths.h"
+#include "engine/devices/html_text.h"
+#include "engine/devices/unicode_units.h"
+#include "platform/file_system.h"
+
+namespace velquin {
+
+namespace {
+// A line whose end stops further than this left of the paragraph's rightmost character is the
+// paragraph's last line.
+constexpr double kShortLineGap = 30;
+} // namespace
+
+HtmlFlowOutputDev::HtmlFlowOutputDev(const char *path) : HtmlFlowOutputDev(htmlWidePath(path).c_str()) { }
+
+HtmlFlowOutputDev::HtmlFlowOutputDev(const char16_t *path) : HtmlOutputDev(path)
+{
+    // Whether the folder was made does not matter here: images that cannot be written are left out.
+    platform::make_directory(imageFolderPath());
+}
+
+void HtmlFlowOutputDev::startPage(int pageNum, GfxState *, XRef *)
+{
+    openPageFile(pageNum);
+}
+
+void HtmlFlowOutputDev::endPage()
+{
+    flushHtmlParagraph();
+    closeHtmlFile();
+}
+
+void HtmlFlowOutputDev::drawChar(GfxState *state, double x, double y, double, double, double, double, CharCode, int,
+                                 const Unicode *u, int uLen)
+{
+    const DevicePoint p = devicePoint(state, x, y);
+    fontSize = static_cast<float>(state->getTransformedFontSize());
+    const bool lineChange = std::fabs(static_cast<double>(lastY) - p.y) > fontSize;
+    const bool shortLine = std::fabs(static_cast<double>(lastX) - rightX) > kShortLineGap;
+    const bool paragraphBreak = lineChange && shortLine;
+    if (paragraphBreak) {
+        flushHtmlParagraph();
+        rightX = 0;
+    }
+    // A character without a Unicode mapping adds no text; it still moves the position.
+    if (uLen > 0)
+        pendingText.push_back(firstUtf16Unit(u, uLen));
+    lastY = static_cast<float>(p.y);
+    lastX = static_cast<float>(p.x);
+    if (!paragraphBreak && p.x > rightX)
+        rightX = static_cast<float>(p.x);
+}
+
+void HtmlFlowOutputDev::flushHtmlParagraph()
+{
+    if (pendingText.empty())
+        return;
+    if (htmlFile)
+        std::fprintf(htmlFile, "<p>%s</p>\r\n", encodeHtmlText(pendingText).c_str());
+    pendingText.clear();
+}
+
+void HtmlFlowOutputDev::placeImage(const DeviceImageFile &file)
+{
+    flushHtmlParagraph();
+    if (htmlFile)
+        writeHtmlImageLine(htmlFile, htmlImageName(file), std::abs(file.rect.x1 - file.rect.x0),
+                           std::abs(file.rect.y1 - file.rect.y0));
+}
+
+void writeHtmlImageLine(FILE *file, const std::string &imageName, int width, int height)
+{
+    std::fprintf(file, "<p align=\"center\"><img src=\"Images/%s\" width=\"%d\" height=\"%d\"/></p>\r\n",
+                 imageName.c_str(), width, height);
+}
+
+} // namespace velquin

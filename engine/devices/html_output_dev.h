@@ -1,0 +1,78 @@
+// What the flowing and the positioned HTML devices have in common: the files they derive from
+// the output path, the image pipeline's state, the open HTML file, the pending text, and the
+// overrides that only end the pending text (painted paths) or hand an image to the pipeline.
+#ifndef VELQUIN_ENGINE_DEVICES_HTML_OUTPUT_DEV_H
+#define VELQUIN_ENGINE_DEVICES_HTML_OUTPUT_DEV_H
+
+#include <cstdio>
+#include <string>
+
+#include "engine/devices/device_image_file.h"
+#include "engine/devices/output_dev.h"
+
+namespace velquin {
+
+class HtmlOutputDev : public OutputDev
+{
+public:
+    ~HtmlOutputDev() override;
+
+    HtmlOutputDev(const HtmlOutputDev &) = delete;
+    HtmlOutputDev &operator=(const HtmlOutputDev &) = delete;
+
+    bool isOk() override { return ok; }
+    bool upsideDown() override { return true; }
+    bool useDrawChar() override { return true; }
+    bool interpretType3Chars() override { return false; }
+    bool needNonText() override { return true; }
+
+    void updateCTM(GfxState *state, double m11, double m12, double m21, double m22, double m31, double m32) override;
+
+    // A painted path ends the pending text; the path itself is not written.
+    void stroke(GfxState *state) override;
+    void fill(GfxState *state) override;
+    void eoFill(GfxState *state) override;
+
+    void beginString(GfxState *, const GooString *) override { }
+    void endString(GfxState *) override { }
+    void endTextObject(GfxState *) override { }
+
+    void drawImageMask(GfxState *state, Object *ref, Stream *str, int width, int height, bool invert, bool interpolate,
+                       bool inlineImg) override;
+    void drawImage(GfxState *state, Object *ref, Stream *str, int width, int height, GfxImageColorMap *colorMap,
+                   bool interpolate, const int *maskColors, bool inlineImg) override;
+
+protected:
+    // Derives basePath and the image folder from the output path (UTF-16).
+    explicit HtmlOutputDev(const char16_t *path);
+
+    // Writes the pending paragraph or run.
+    virtual void flushPendingText() = 0;
+    // Writes the line or div of an image the pipeline wrote.
+    virtual void placeImage(const DeviceImageFile &file) = 0;
+
+    // Opens the page file of pageNum and writes its header; completes a page left open first.
+    void openPageFile(int pageNum);
+    // Writes the footer and closes the file, when one is open.
+    void closeHtmlFile();
+
+    // The output path as given, and the image folder in the narrow code page.
+    const std::u16string &outputPath() const { return outputPath_; }
+    std::string imageFolderPath() const;
+
+    bool ok = true;
+    std::u16string basePath;
+    DeviceImageState imageState;
+    FILE *htmlFile = nullptr;
+    std::u16string pendingText;
+
+private:
+    std::u16string outputPath_;
+};
+
+// The UTF-16 form of a narrow (UTF-8) output path, for the narrow constructors.
+std::u16string htmlWidePath(const char *path);
+
+} // namespace velquin
+
+#endif

@@ -1,0 +1,179 @@
+#include "engine/devices/html_pos_output_dev.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <GfxFont.h>
+
+#include "engine/devices/html_paths.h"
+#include "engine/devices/html_text.h"
+#include "engine/devices/unicode_units.h"
+#include "platform/file_system.h"
+#include "platform/text_encoding.h"
+
+namespace velquin {
+
+namespace {
+
+// Whether the first n bytes differ, n being the length of the shorter name: a name that
+// begins the other ("Arial", "Arial,Bold") continues the run.
+bool faceNamesDiffer(const std::string &a, const std::string &b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    return a.compare(0, n, b, 0, n) != 0;
+}
+
+// Truncation toward zero to whole pixels; positions far outside any page saturate.
+constexpr double kFarthest = 2e9;
+
+int wholePixels(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(std::clamp(v, -kFarthest, kFarthest));
+}
+
+std::string faceName(GfxState *state)
+{
+    const GfxFont *font = state->getFont().get();
+    return font && font->getName() ? *font->getName() : std::string();
+}
+
+} // namespace
+
+HtmlPosOutputDev::HtmlPosOutputDev(const char *path, int perPageFilesA)
+    : HtmlPosOutputDev(htmlWidePath(path).c_str(), perPageFilesA)
+{
+}
+
+HtmlPosOutputDev::HtmlPosOutputDev(const char16_t *path, int perPageFilesA)
+    : HtmlOutputDev(path), perPageFiles(perPageFilesA != 0)
+{
+    const std::string folder = imageFolderPath();
+    if (!platform::make_directory(folder) && !platform::is_directory(folder)) {
+        ok = false;
+        return;
+    }
+    if (!perPageFiles) {
+        htmlFile = std::fopen(platform::utf16_to_utf8(outputPath()).c_str(), "a+b");
+        if (!htmlFile) {
+            ok = false; // nothing could be written: the export is told so
+            return;
+        }
+        writeHtmlHeader(htmlFile);
+    }
+}
+
+void HtmlPosOutputDev::startPage(int pageNum, GfxState *state, XRef *)
+{
+    if (perPageFiles)
+        openPageFile(pageNum);
+    else
+        pageHeight = state ? wholePixels(state->getPageHeight()) : 0;
+}
+
+void HtmlPosOutputDev::endPage()
+{
+    flushPendingText();
+    runningTop = wholePixels(static_cast<double>(runningTop) + pageHeight);
+    if (perPageFiles)
+        closeHtmlFile();
+    else if (htmlFile)
+        std::fprintf(htmlFile, "<div style=\"position:absolute;top:%dpx;left:0px;\"><hr width=\"100%%\"/></div>\r\n",
+                     runningTop);
+}
+
+void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double, double, double, double, CharCode, int,
+                                const Unicode *u, int uLen)
+{
+    const DevicePoint p = devicePoint(state, x, y);
+    if (pendingText.empty())
+        runX = static_cast<float>(p.x);
+
+    const GfxFont *font = state->getFont().get();
+    const std::string name = faceName(state);
+    const double size = state->getTransformedFontSize();
+    const int bold = font ? font->isBold() : 0;
+    const int italic = font ? font->isItalic() : 0;
+
+    const bool newRun = std::fabs(static_cast<double>(lastX) - p.x) > 2 * size ||
+                        std::fabs(static_cast<double>(lastY) - p.y) > size / 2 || bold != runBold ||
+                        italic != runItalic || faceNamesDiffer(name, runFontName);
+    if (newRun) {
+        flushPendingText();
+        runX = static_cast<float>(p.x);
+        runBold = bold;
+        runItalic = italic;
+        runFontName = name;
+    }
+    fontSize = static_cast<float>(size);
+    textColor = htmlTextColor(state);
+    // A character without a Unicode mapping adds no text; it still moves the position.
+    if (uLen > 0)
+        pendingText.push_back(firstUtf16Unit(u, uLen));
+    lastX = static_cast<float>(p.x);
+    lastY = static_cast<float>(p.y);
+}
+
+void HtmlPosOutputDev::flushPendingText()
+{
+    flushHtmlTextRun(wholePixels(runX), wholePixels(runningTop + static_cast<double>(lastY)));
+}
+
+void HtmlPosOutputDev::flushHtmlTextRun(int left, int top)
+{
+    if (pendingText.empty())
+        return;
+    if (htmlFile) {
+        const std::string text = encodeHtmlText(pendingText);
+        const std::string face = escapeHtmlAttribute(runFontName);
+        const int size = wholePixels(fontSize);
+        std::fprintf(htmlFile, "<div style=\"position:absolute;top:%dpx;left:%dpx;\">", top, left);
+        if (runBold)
+            std::fputs("<B>", htmlFile);
+        if (runItalic)
+            std::fputs("<I>", htmlFile);
+        if (textColor == 0) {
+            std::fprintf(htmlFile, "<font face=\"%s\" style=\"font-size:%dpx\">%s</font>", face.c_str(), size, text.c_str());
+        } else {
+            std::fprintf(htmlFile, "<font face=\"%s\" color=\"#", face.c_str());
+            std::fprintf(htmlFile, "%06X", static_cast<unsigned>(textColor));
+            std::fprintf(htmlFile, "\"  style=\"font-size:%dpx\">%s</font>", size, text.c_str());
+        }
+        if (runItalic)
+            std::fputs("</I>", htmlFile);
+        if (runBold)
+            std::fputs("</B>", htmlFile);
+        std::fputs("</div>\r\n", htmlFile);
+    }
+    pendingText.clear();
+}
+
+void HtmlPosOutputDev::placeImage(const DeviceImageFile &file)
+{
+    flushPendingText();
+    if (!htmlFile)
+        return;
+    const DeviceRect &r = file.rect;
+    const int top = wholePixels(static_cast<double>(wholePixels(runningTop + static_cast<double>(fontSize))) + r.y0);
+    writeHtmlImageDiv(htmlFile, htmlImageName(file), top, r.x0, std::abs(r.x1 - r.x0), std::abs(r.y1 - r.y0));
+}
+
+void writeHtmlImageDiv(FILE *file, const std::string &imageName, int top, int left, int width, int height)
+{
+    std::fprintf(file, "<div style=\"position:absolute;top:%dpx;left:%dpx;\">", top, left);
+    std::fprintf(file, "<img src=\"Images/%s\" width=\"%d\" height=\"%d\"/></div>\r\n", imageName.c_str(), width, height);
+}
+
+uint32_t htmlTextColor(GfxState *state)
+{
+    GfxRGB rgb;
+    state->getFillRGB(&rgb);
+    const auto byte = [](GfxColorComp c) {
+        return static_cast<uint32_t>(static_cast<int>(colToDbl(c) * 255 + 0.5)) & 0xFF;
+    };
+    return byte(rgb.r) << 16 | byte(rgb.g) << 8 | byte(rgb.b);
+}
+
+} // namespace velquin
