@@ -1,0 +1,55 @@
+// Helpers shared by the writer's files: zero-filled allocation through the library's one
+// allocator, tail appends, twips.
+#ifndef VELQUIN_RTFWRITER_RTF_INTERNAL_H
+#define VELQUIN_RTFWRITER_RTF_INTERNAL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace velquin::rtf {
+
+// Zero-filled memory from the library's allocator, or null.
+void *zalloc(size_t size);
+
+template <typename T> T *make()
+{
+    return static_cast<T *>(zalloc(sizeof(T)));
+}
+
+// Links item after the last record of the list. A record already in the list is not linked
+// again: that would close the list into a cycle.
+template <typename T> void append(T **head, T *item)
+{
+    T **link = head;
+    while (*link) {
+        if (*link == item)
+            return;
+        link = &(*link)->next;
+    }
+    *link = item;
+}
+
+// Releases every record of a list from its head, unlinking each before it goes.
+template <typename T, typename F> void free_list(T **head, F release)
+{
+    while (T *record = *head) {
+        *head = record->next;
+        record->next = nullptr;
+        release(record);
+    }
+}
+
+// Points to twips.
+inline long long twips(long long points)
+{
+    return points * 20;
+}
+
+inline bool is_continuation(int16_t span)
+{
+    return (static_cast<uint16_t>(span) & 0xF000) != 0;
+}
+
+} // namespace velquin::rtf
+
+#endif

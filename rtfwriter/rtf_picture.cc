@@ -1,0 +1,156 @@
+// Picture elements: floating shapes with the picture bytes as hexadecimal, frames in the
+// page-description form, and linked pictures as INCLUDEPICTURE fields.
+#include <cstring>
+
+#include "rtfwriter/rtf_internal.h"
+#include "rtfwriter/rtf_writer.h"
+
+using velquin::rtf::twips;
+
+namespace {
+
+bool from_file(const RtfElement *picture)
+{
+    return (picture->source & 0x0F) != 0;
+}
+
+bool linked(const RtfElement *picture)
+{
+    return (picture->source & 0xF0) != 0;
+}
+
+long file_length(FILE *file)
+{
+    if (fseek(file, 0, SEEK_END) != 0)
+        return 0;
+    long length = ftell(file);
+    fseek(file, 0, SEEK_SET);
+    return length < 0 ? 0 : length;
+}
+
+// A BMP file as the metafile form needs one: the file header and a 40-byte (or larger)
+// information header.
+bool looks_like_bmp(FILE *file)
+{
+    unsigned char head[18];
+    long length = file_length(file);
+    bool ok = length >= 54 && fread(head, 1, sizeof head, file) == sizeof head && head[0] == 'B' && head[1] == 'M';
+    if (ok) {
+        unsigned long infoSize = head[14] | head[15] << 8 | head[16] << 16 | static_cast<unsigned long>(head[17]) << 24;
+        ok = infoSize >= 40 && infoSize <= static_cast<unsigned long>(length - 14);
+    }
+    fseek(file, 0, SEEK_SET);
+    return ok;
+}
+
+void write_linked(FILE *file, const RtfElement *picture)
+{
+    fprintf(file, "{\\pard\\posx%lld\\posy%lld", twips(picture->x), twips(picture->y));
+    fputs("{\\field\\fldedit{\\*\\fldinst {INCLUDEPICTURE  \\\\d \"", file);
+    rtf_write_escaped(file, reinterpret_cast<const char *>(picture->data), 0, 1);
+    fputs("\" \\\\* MERGEFORMATINET}}{\\fldrslt {}}}", file);
+    fputs("\\par}\n", file);
+}
+
+void write_opening(FILE *file, const RtfElement *picture, bool description)
+{
+    if (description) {
+        fprintf(file, "\\pard\\plain\n\\absw%lld\\absh%lld\\posx%lld\\posy%lld\n", twips(picture->width),
+                twips(picture->height), twips(picture->x), twips(picture->y));
+        if (picture->wrap == 0)
+            fputs("{\\*\\flyopaque\\flymaincnt2}\n{\\pict", file);
+        else if (picture->wrap == 1)
+            fputs("{\\*\\flymaincnt2}\n{\\pict", file);
+        else
+            fputs("{\\pict", file); // no frame wrapping of its own; the closing still matches
+        return;
+    }
+    fprintf(file, "{\\shp{\\*\\shpinst\\shpleft%lld\\shptop%lld\\shpright%lld\\shpbottom%lld", twips(picture->x),
+            twips(picture->y), twips(static_cast<long long>(picture->x) + picture->width),
+            twips(static_cast<long long>(picture->y) + picture->height));
+    fputs("{\\sp{\\sn shapeType}{\\sv 75}}", file);
+    if (picture->wrap == 0)
+        fputs("{\\sp{\\sn fBehindDocument}{\\sv 1}}", file);
+    else if (picture->wrap == 1)
+        fputs("{\\sp{\\sn fBehindDocument}{\\sv 0}}", file);
+    fputs("{\\sp{\\sn pib}{\\sv", file);
+    fputs("{\\pict\\picscalex133\\picscaley133", file);
+}
+
+void write_type(FILE *file, int32_t format)
+{
+    if (format == 1)
+        fputs("\\jpegblip", file);
+    else if (format == 2)
+        fputs("\\pngblip", file);
+    else if (format == 3)
+        fputs("\\macpict", file);
+    fputc('\n', file);
+}
+
+void write_memory(FILE *file, const RtfElement *picture)
+{
+    for (int32_t i = 0; i < picture->data_length; ++i) {
+        fprintf(file, "%02x", picture->data[i]);
+        if ((i + 1) % 64 == 0 && i + 1 < picture->data_length)
+            fputc('\n', file);
+    }
+}
+
+void write_file_bytes(FILE *file, FILE *source)
+{
+    long remaining = file_length(source);
+    unsigned char chunk[64];
+    while (remaining > 0) {
+        size_t wanted = remaining < 64 ? static_cast<size_t>(remaining) : sizeof chunk;
+        size_t got = fread(chunk, 1, wanted, source);
+        if (got == 0)
+            break;
+        for (size_t i = 0; i < got; ++i)
+            fprintf(file, "%02x", chunk[i]);
+        fputc('\n', file);
+        remaining -= static_cast<long>(got);
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+uint16_t rtf_write_picture(FILE *file, RtfElement *picture, uint32_t page_flags)
+{
+    if (!file || !picture || picture->kind != RTF_PICTURE || !picture->data)
+        return RTF_OK;
+    FILE *source = nullptr;
+    if (from_file(picture)) {
+        // Read only: the picture is copied, never changed.
+        source = fopen(reinterpret_cast<const char *>(picture->data), "rb");
+        if (!source)
+            return RTF_ERR_FILE;
+    }
+    uint16_t code = RTF_OK;
+    bool description = (page_flags & RTF_PAGE_DESCRIPTION) != 0;
+    if (linked(picture)) {
+        if (picture->format == 4 || !source)
+            code = RTF_ERR_FILE;
+        else
+            write_linked(file, picture);
+    } else if (picture->format == 4 && (!source || !looks_like_bmp(source))) {
+        // The metafile form wraps a BMP file; anything else is left out of the document.
+    } else {
+        write_opening(file, picture, description);
+        write_type(file, picture->format);
+        if (picture->format == 4)
+            rtf_write_bmp_as_wmf(file, picture, source);
+        else if (!source)
+            write_memory(file, picture);
+        else
+            write_file_bytes(file, source);
+        fputs(description ? "}\\par\\pard\n" : "}}}}\\par}\n", file);
+    }
+    if (source)
+        fclose(source);
+    return code;
+}
+
+} // extern "C"

@@ -1,0 +1,26 @@
+// Control words that several writers share: alignment, frame direction, line pitch,
+// character properties, and the paragraph settings of the page-description form.
+#ifndef VELQUIN_RTFWRITER_RTF_WORDS_H
+#define VELQUIN_RTFWRITER_RTF_WORDS_H
+
+#include <stdio.h>
+
+#include "rtfwriter/rtf_model.h"
+
+namespace velquin::rtf {
+
+bool is_horizontal(long direction); // 0 and 2
+bool is_vertical(long direction);   // 1, 3 and 4
+
+void write_alignment(FILE *file, long alignment);        // \ql \qc \qr \qd
+void write_frame_direction(FILE *file, long direction);  // \frmtxlrtb or \frmtxtbrlv, then "\n"
+void write_line_pitch(FILE *file, const RtfRun *run, long direction);
+void write_char_properties(FILE *file, const RtfRun *run);
+// The run's text: Unicode escapes for charset 256 and above unless `as_bytes`, else " " and
+// the escaped bytes.
+void write_run_text(FILE *file, const RtfRun *run, bool as_bytes);
+void write_page_description_paragraph(FILE *file, const RtfRun *run, long direction, long alignment);
+
+} // namespace velquin::rtf
+
+#endif
