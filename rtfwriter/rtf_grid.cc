@@ -89,7 +89,17 @@ int16_t continuation(int16_t span, int offset)
     return static_cast<int16_t>(((span << 8) + offset) | 0xF000);
 }
 
-RtfCell *find_or_add(RtfElement *table, CellIndex &index, int row, int column, bool *created)
+// The table's last cell, where new cells are linked (the list has no tail pointer of its own).
+struct Tail {
+    RtfCell *last;
+    explicit Tail(RtfElement *table) : last(table->cells)
+    {
+        while (last && last->next)
+            last = last->next;
+    }
+};
+
+RtfCell *find_or_add(RtfElement *table, CellIndex &index, Tail &tail, int row, int column, bool *created)
 {
     *created = false;
     if (RtfCell *cell = index.find(row, column))
@@ -99,13 +109,14 @@ RtfCell *find_or_add(RtfElement *table, CellIndex &index, int row, int column, b
         return nullptr;
     cell->row = static_cast<uint16_t>(row);
     cell->column = static_cast<uint16_t>(column);
-    velquin::rtf::append(&table->cells, cell);
+    (tail.last ? tail.last->next : table->cells) = cell;
+    tail.last = cell;
     index.add(cell);
     *created = true;
     return cell;
 }
 
-void flag_merges(RtfElement *table, const Grids &grids, CellIndex &index)
+void flag_merges(RtfElement *table, const Grids &grids, CellIndex &index, Tail &tail)
 {
     for (RtfCell *cell = table->cells; cell; cell = cell->next) {
         int16_t n = cell->row_span;
@@ -119,7 +130,7 @@ void flag_merges(RtfElement *table, const Grids &grids, CellIndex &index)
                 if (a == 0 && b == 0)
                     continue;
                 bool created = false;
-                RtfCell *covered = find_or_add(table, index, cell->row + a, cell->column + b, &created);
+                RtfCell *covered = find_or_add(table, index, tail, cell->row + a, cell->column + b, &created);
                 if (!covered)
                     continue;
                 if (n > 1)
@@ -132,14 +143,14 @@ void flag_merges(RtfElement *table, const Grids &grids, CellIndex &index)
     }
 }
 
-void fill_holes(RtfElement *table, const Grids &grids, CellIndex &index)
+void fill_holes(RtfElement *table, const Grids &grids, CellIndex &index, Tail &tail)
 {
     for (int p = 1; p <= table->columns; ++p) {
         for (int r = 1; r <= table->rows; ++r) {
             if (index.find(r, p))
                 continue;
             bool created = false;
-            RtfCell *cell = find_or_add(table, index, r, p, &created);
+            RtfCell *cell = find_or_add(table, index, tail, r, p, &created);
             if (!cell)
                 continue;
             cell->borders = 0;
@@ -235,8 +246,9 @@ uint16_t rtf_table_normalize(RtfElement *table)
         cell->row_span = static_cast<int16_t>(bottom == row + 1 ? 1 : bottom - row);
     }
     CellIndex index(table);
-    flag_merges(table, grids, index);
-    fill_holes(table, grids, index);
+    Tail tail(table);
+    flag_merges(table, grids, index, tail);
+    fill_holes(table, grids, index, tail);
     return RTF_OK;
 }
 
