@@ -90,6 +90,14 @@ VELQUIN_API void VELQUIN_CALL VqDestroyWindow(VqWindow *window);
 VELQUIN_API void *VELQUIN_CALL VqGetWindowData(VqWindow *window);
 /* Calls the window's procedure at once and returns its result; 0 for a null window. */
 VELQUIN_API intptr_t VELQUIN_CALL VqSendMessage(VqWindow *window, unsigned message, uintptr_t wParam, intptr_t lParam);
+/*
+ * Appends a message for `window` to the calling thread's message queue and returns at once:
+ * 1, or 0 when out of memory. The queue is emptied between the pages of an image export,
+ * where each message goes to its window's procedure, in the order posted (a message for a
+ * null window is dropped there). Destroying a window drops its messages still queued on the
+ * destroying thread.
+ */
+VELQUIN_API int VELQUIN_CALL VqPostMessage(VqWindow *window, unsigned message, uintptr_t wParam, intptr_t lParam);
 
 /* ---- Document information and outline ----------------------------------------------- */
 
@@ -173,7 +181,104 @@ VELQUIN_API int VELQUIN_CALL GetPageFormHITEM(VqHandle doc, VqTreeItem *item);
 
 /* ---- Image exports ------------------------------------------------------------------- */
 
+/*
+ * Each renders pages firstPage..lastPage of `doc` (1-based, clamped: a first page below 1
+ * becomes 1, a last page beyond the count becomes the count, and a first page above the last
+ * means the whole document) at xDpi × yDpi dots per inch on white paper, the crop box of each
+ * page turned by its rotation, into one file a page in the folder `outDir`:
+ *   "<outDir>/<prefix><page><ext>", the page number in at least four digits ("p0007.png",
+ *   "p12345.png"; without a prefix, null or empty, "0007.png"); existing files are replaced.
+ * The folder is created when missing (its last component only: a missing parent fails). The
+ * narrow exports take UTF-8 names, the W exports UTF-16 ones (written as UTF-8 on disk).
+ *
+ * Result: -1 plus the number of pages processed, so one page gives 0 and -1 means that no
+ * page was processed; a page counts once it was rendered and handed to the imaging layer,
+ * whether or not its file could be written (unwritable files are not reported).
+ * -1, nothing written, for: a null handle, a null or empty folder, a folder that neither
+ * exists nor can be created, a folder name or (wide) a folder of more than 259 bytes (UTF-16
+ * units), a resolution below 1.
+ * Limits: a file name longer than 259 bytes (W: UTF-16 units) is not written (the page still
+ * counts). A page whose raster would exceed 1 GiB (width × height × bytes a pixel; 1-bit
+ * rows are packed) is refused: not rendered, not counted, no file; the run goes on.
+ *
+ * Before each page the callback, when not null, gets (first page, last page, page) after
+ * clamping; 0 stops before that page, and what was written stays. Then every message posted to
+ * the calling thread (VqPostMessage) is dispatched to its window; a window procedure that runs
+ * there sees the files of all earlier pages complete. Files are written on a second thread
+ * while the next page renders: when the callback runs, the file of the page before may still
+ * be in the making; every file is complete when the export returns.
+ *
+ * BMP, PNG, PCX and TGA files hold 24 bits a pixel; GIF files ("GIF89a") 8 bits, each pixel
+ * the nearest colour of a standard 256-colour palette (a 6 × 6 × 6 cube and 40 more greys).
+ * Every file records the resolutions (PNG and BMP in pixels per metre, JPEG as density in
+ * dots per inch, TIFF as X and Y resolution in inches, PCX in its header).
+ */
+VELQUIN_API int VELQUIN_CALL PDF2BMP(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2BMPW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2PNG(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2PNGW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2GIF(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2GIFW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2PCX(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2PCXW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2TGA(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2TGAW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
+/*
+ * JPEG files: grey (one component) when `grey` is non-zero, else colour; `quality` 1 to 100,
+ * any other value means 90.
+ */
+VELQUIN_API int VELQUIN_CALL PDF2JPG(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback, int quality, int grey);
+VELQUIN_API int VELQUIN_CALL PDF2JPGW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback, int quality, int grey);
+/*
+ * TIFF files. `compression` is the TIFF Compression field: 1 none, 2 CCITT modified Huffman,
+ * 3 CCITT Group 3, 4 CCITT Group 4 (2 to 4 render 1-bit pages whatever `bitsPerPixel`), 5
+ * LZW (with the horizontal predictor at 8 and 24 bits), 0 chosen by depth (1 bit Group 4,
+ * 8 bits LZW, 24 bits JPEG at quality 100); above 5 means 24-bit JPEG at quality 100.
+ * `bitsPerPixel` 1 (black and white), 8 (grey) or anything else for 24 (colour).
+ * With `multiPage` non-zero all pages go into one file "<outDir>/<prefix>.tif" (no prefix:
+ * a file named ".tif"), each page written as soon as it is rendered, at most 10,240 pages
+ * (later ones are rendered and counted, not added); a run that renders no page leaves that
+ * file empty (0 bytes).
+ */
+VELQUIN_API int VELQUIN_CALL PDF2TIF(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback, unsigned int compression, int bitsPerPixel, int multiPage);
+VELQUIN_API int VELQUIN_CALL PDF2TIFW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback, unsigned int compression, int bitsPerPixel, int multiPage);
+
 /* ---- Rendering onto a device context ------------------------------------------------ */
+
+/*
+ * A device context over the caller's own pixels: `height` rows of `rowSize` bytes, top row
+ * first, 24 bits a pixel (blue, green, red) or 32 (blue, green, red, unused). The caller keeps
+ * the buffer alive until VqDeleteDC. Null for a null buffer, a size of 0 or below, another
+ * depth or a row size below width × bytes a pixel.
+ */
+typedef struct VqDC VqDC;
+VELQUIN_API VqDC *VELQUIN_CALL VqCreateDC(void *pixels, int width, int height, int rowSize, int bitsPerPixel);
+/* Releases a context (not the pixels); null is ignored. */
+VELQUIN_API void VELQUIN_CALL VqDeleteDC(VqDC *dc);
+
+/*
+ * Stretching modes: what shrinking does with the source pixels it drops. The default,
+ * VQ_BLACKONWHITE, keeps the darkest (bitwise AND), VQ_WHITEONBLACK the lightest (OR),
+ * VQ_COLORONCOLOR takes the nearest pixel, VQ_HALFTONE averages.
+ */
+#define VQ_BLACKONWHITE 1
+#define VQ_WHITEONBLACK 2
+#define VQ_COLORONCOLOR 3
+#define VQ_HALFTONE 4
+/* Sets the context's stretching mode; returns the previous one, 0 for a null context or an unknown mode. */
+VELQUIN_API int VELQUIN_CALL VqSetStretchBltMode(VqDC *dc, int mode);
+
+/*
+ * Renders page `page` (1-based) of `doc` at `dpi` dots per inch (15 to 100; any other value
+ * means 50), its whole media box (what lies outside the crop box included) turned by the
+ * page's rotation, and stretches it onto the rectangle xDest, yDest, destWidth × destHeight of
+ * `hdc` with the context's stretching mode, top row at the top; the aspect ratio is not kept.
+ * A raster whose width is not a multiple of 4 is widened with up to 3 white columns at the
+ * right, which are stretched with the page. Parts of the rectangle outside the context are
+ * clipped. Returns 0 (also when nothing could be drawn, e.g. a null context); -1 for a null
+ * handle or a page out of range. Needs a handle from OpenPDF/OpenPDFW.
+ */
+VELQUIN_API int VELQUIN_CALL RenderDC(VqDC *hdc, VqHandle doc, int page, int dpi, int xDest, int yDest, int destWidth, int destHeight);
 
 /* ---- Text export --------------------------------------------------------------------- */
 

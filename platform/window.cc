@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include "platform/message_queue.h"
+
 namespace velquin::platform {
 
 Window *create_window(VqWindowProc proc, void *userData)
@@ -9,6 +11,8 @@ Window *create_window(VqWindowProc proc, void *userData)
 
 void destroy_window(Window *window)
 {
+    if (window)
+        discard_messages(window);
     delete window;
 }
 

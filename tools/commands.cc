@@ -10,6 +10,13 @@ const std::vector<Command> &commands()
         infoCommand,
         outlineCommand,
         htmCommand,
+        bmpCommand,
+        pngCommand,
+        gifCommand,
+        pcxCommand,
+        tgaCommand,
+        jpgCommand,
+        tifCommand,
     };
     return all;
 }

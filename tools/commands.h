@@ -11,6 +11,13 @@ extern const Command txtCommand;
 extern const Command infoCommand;
 extern const Command outlineCommand;
 extern const Command htmCommand;
+extern const Command bmpCommand;
+extern const Command pngCommand;
+extern const Command gifCommand;
+extern const Command pcxCommand;
+extern const Command tgaCommand;
+extern const Command jpgCommand;
+extern const Command tifCommand;
 
 } // namespace cli
 

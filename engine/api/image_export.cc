@@ -1,0 +1,256 @@
+// The image-export workers: one raster device for the run, one kit image per page, the
+// files written on a second thread while the next page renders.
+#include "engine/api/image_export.h"
+
+#include <PDFDoc.h>
+#include <SplashOutputDev.h>
+#include <splash/SplashBitmap.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/api/document_handle.h"
+#include "engine/api/image_page_writer.h"
+#include "engine/api/page_geometry.h"
+#include "engine/settings/engine_settings.h"
+#include "imaging/image.h"
+#include "imaging/tiff_writer.h"
+#include "platform/file_system.h"
+#include "platform/message_queue.h"
+#include "platform/text_encoding.h"
+
+namespace velquin {
+
+namespace {
+
+struct FormatEntry {
+    int format;
+    const char *ext;
+    int type;
+};
+
+constexpr FormatEntry kFormats[] = {
+    {kFormatBmp, ".bmp", imaging::kTypeBmp}, {kFormatJpeg, ".jpg", imaging::kTypeJpeg}, {kFormatTiff, ".tif", imaging::kTypeTiff},
+    {kFormatPng, ".png", imaging::kTypePng}, {kFormatGif, ".gif", imaging::kTypeGif},   {kFormatPcx, ".pcx", imaging::kTypePcx},
+    {kFormatTga, ".tga", imaging::kTypeTga},
+};
+
+const FormatEntry &formatEntry(int format)
+{
+    for (const FormatEntry &e : kFormats)
+        if (e.format == format)
+            return e;
+    return kFormats[1]; // JPEG
+}
+
+// How the 259-character limit of names is counted: bytes for the narrow worker, UTF-16
+// units for the wide one.
+enum class NameUnits { Bytes, Utf16 };
+
+bool nameFits(const std::string &name, NameUnits units)
+{
+    const size_t length = units == NameUnits::Bytes ? name.size() : platform::utf8_to_utf16(name).size();
+    return length <= platform::kMaxPath;
+}
+
+struct RunOptions {
+    std::string folder, prefix; // UTF-8
+    NameUnits units;
+    int format, xDpi, yDpi, bitsPerPixel, firstPage, lastPage, codecOption, quality;
+    bool multiPage;
+    ProgressCallback callback;
+};
+
+// Pixels of one side: points × resolution / 72, to the nearest pixel, as the raster device
+// sizes its bitmap.
+long long pixels(double points, int dpi)
+{
+    return std::llround(points * dpi / 72.0);
+}
+
+bool pageFits(PDFDoc *doc, int page, const RunOptions &o, int bpp)
+{
+    const long long w = pixels(getPageCropWidthRotated(doc, page), o.xDpi);
+    const long long h = pixels(getPageCropHeightRotated(doc, page), o.yDpi);
+    if (w < 1 || h < 1 || w > 0x7FFFFFFF / 4 || h > 0x7FFFFFFF / 4)
+        return false;
+    const long long rowBytes = (w * bpp + 7) / 8;
+    return rowBytes * h <= kMaxPageRasterBytes;
+}
+
+std::string pageFileName(const RunOptions &o, int page, const char *ext)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", page);
+    return o.folder + o.prefix + number + ext;
+}
+
+// Builds the kit image of the rendered page: options, resolutions, rows, upright.
+std::shared_ptr<imaging::Image> pageImage(SplashBitmap *bitmap, const RunOptions &o, int type, int bpp)
+{
+    auto image = std::make_shared<imaging::Image>();
+    if (o.codecOption >= 0 && o.codecOption <= 5)
+        image->set_codec_option(o.codecOption, type);
+    if (o.quality >= 1 && o.quality <= 100 && (type == imaging::kTypeJpeg || (o.codecOption == 0 && bpp == 24)))
+        image->set_jpeg_quality(o.quality);
+    image->set_xdpi(o.xDpi);
+    image->set_ydpi(o.yDpi);
+    if (!bitmap || !image->create_from_array(bitmap->getDataPtr(), bitmap->getWidth(), bitmap->getHeight(), bpp, bitmap->getRowSize(), false))
+        return nullptr;
+    image->flip();
+    return image;
+}
+
+// The multi-page file: opened before the first page and filled page by page.
+struct MultiPageFile {
+    FILE *stream = nullptr;
+    std::unique_ptr<imaging::MultiPageTiff> tiff;
+    int collected = 0;
+    ~MultiPageFile()
+    {
+        tiff.reset();
+        if (stream)
+            std::fclose(stream);
+    }
+};
+
+int runPages(PDFDoc *doc, const RunOptions &o)
+{
+    const FormatEntry &fmt = formatEntry(o.format);
+    const int bpp = o.bitsPerPixel == 1 || o.bitsPerPixel == 8 ? o.bitsPerPixel : 24;
+    const SplashColorMode mode = bpp == 1 ? splashModeMono1 : bpp == 8 ? splashModeMono8 : splashModeBGR8;
+
+    initGlobalParams();
+    SplashColor paper = {255, 255, 255, 0};
+    SplashOutputDev out(mode, 1, false, paper, true);
+    const EngineSettings &settings = engineSettings();
+    out.setEnableFreeType(settings.enableFreeType);
+    out.setFontAntialias(settings.antialias);
+    out.setVectorAntialias(settings.antialias);
+    out.startDoc(doc);
+
+    const int count = doc->getNumPages();
+    int first = o.firstPage < 1 ? 1 : o.firstPage;
+    int last = o.lastPage > count ? count : o.lastPage;
+    if (first > last) {
+        first = 1;
+        last = count;
+    }
+
+    MultiPageFile multi;
+    if (o.multiPage) {
+        const std::string name = o.folder + o.prefix + fmt.ext;
+        if (nameFits(name, o.units))
+            multi.stream = std::fopen(name.c_str(), "w+b");
+        if (multi.stream)
+            multi.tiff = std::make_unique<imaging::MultiPageTiff>(multi.stream);
+    }
+
+    int result = -1;
+    {
+        ImagePageWriter writer;
+        for (int page = first; page <= last; ++page) {
+            if (o.callback && o.callback(first, last, page) == 0)
+                break;
+            // A window procedure that runs here sees the files of every earlier page.
+            if (platform::has_messages()) {
+                writer.wait_idle();
+                platform::pump_messages();
+            }
+            if (!pageFits(doc, page, o, bpp))
+                continue;
+            doc->displayPage(&out, page, o.xDpi, o.yDpi, 0, false, true, false);
+            std::shared_ptr<imaging::Image> image = pageImage(out.getBitmap(), o, fmt.type, bpp);
+            ++result;
+            if (!image)
+                continue;
+            if (o.multiPage) {
+                if (!multi.tiff || multi.collected >= kMaxMultiPageImages)
+                    continue;
+                ++multi.collected;
+                imaging::MultiPageTiff *tiff = multi.tiff.get();
+                writer.submit([tiff, image] { tiff->append(*image); });
+                continue;
+            }
+            const std::string name = pageFileName(o, page, fmt.ext);
+            if (!nameFits(name, o.units))
+                continue;
+            const bool reduce = o.format == kFormatGif;
+            const int type = fmt.type;
+            writer.submit([image, name, reduce, type] {
+                if (!reduce || image->decrease_bpp_8())
+                    image->save(name, type);
+            });
+        }
+    } // the writer finishes every page before the file is closed
+    return result;
+}
+
+int convert(VqHandle handle, std::string folder, std::string prefix, NameUnits units, int format, int xDpi, int yDpi, int bitsPerPixel,
+            int firstPage, int lastPage, ProgressCallback callback, int codecOption, int multiPage, int quality)
+{
+    PDFDoc *doc = documentFromHandle(handle);
+    if (!doc || folder.empty() || xDpi < 1 || yDpi < 1)
+        return -1;
+    if (!nameFits(folder, units))
+        return -1;
+    // Only the last component is created: a missing parent fails.
+    if (!platform::is_directory(folder) && !platform::make_directory(folder))
+        return -1;
+    if (folder.back() != '/')
+        folder += '/';
+    RunOptions o{std::move(folder), std::move(prefix), units, format, xDpi, yDpi, bitsPerPixel, firstPage, lastPage, codecOption, quality,
+                 multiPage != 0, callback};
+    return runPages(doc, o);
+}
+
+} // namespace
+
+bool imageFormatInfo(int format, int *type, char *ext)
+{
+    const FormatEntry &e = formatEntry(format);
+    if (type)
+        *type = e.type;
+    if (ext)
+        std::memcpy(ext, e.ext, std::strlen(e.ext) + 1);
+    return true;
+}
+
+bool imageFormatInfoW(int format, int *type, char16_t *ext)
+{
+    const FormatEntry &e = formatEntry(format);
+    if (type)
+        *type = e.type;
+    if (ext) {
+        size_t i = 0;
+        for (; e.ext[i]; ++i)
+            ext[i] = static_cast<char16_t>(e.ext[i]);
+        ext[i] = 0;
+    }
+    return true;
+}
+
+int convertPagesToImages(VqHandle doc, const char *outDir, const char *prefix, int format, int xDpi, int yDpi, int bitsPerPixel, int firstPage,
+                         int lastPage, ProgressCallback callback, int codecOption, int multiPage, int quality)
+{
+    if (!outDir)
+        return -1;
+    return convert(doc, outDir, prefix ? prefix : "", NameUnits::Bytes, format, xDpi, yDpi, bitsPerPixel, firstPage, lastPage, callback,
+                   codecOption, multiPage, quality);
+}
+
+int convertPagesToImagesW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int format, int xDpi, int yDpi, int bitsPerPixel, int firstPage,
+                          int lastPage, ProgressCallback callback, int codecOption, int multiPage, int quality)
+{
+    if (!outDir)
+        return -1;
+    // File names are UTF-8 here, so the wide names convert without loss and each file is
+    // written under its final name directly.
+    return convert(doc, platform::utf16_to_utf8(outDir), prefix ? platform::utf16_to_utf8(prefix) : std::string(), NameUnits::Utf16, format, xDpi,
+                   yDpi, bitsPerPixel, firstPage, lastPage, callback, codecOption, multiPage, quality);
+}
+
+} // namespace velquin

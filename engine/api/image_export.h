@@ -1,0 +1,42 @@
+// The two workers behind the image exports and the table of output formats.
+#ifndef VELQUIN_ENGINE_API_IMAGE_EXPORT_H
+#define VELQUIN_ENGINE_API_IMAGE_EXPORT_H
+
+#include "velquin.h"
+
+namespace velquin {
+
+// Format numbers of the workers.
+enum ImageFormat : int {
+    kFormatBmp = 1,
+    kFormatJpeg = 2, // also every number not listed
+    kFormatTiff = 3,
+    kFormatPng = 4,
+    kFormatGif = 5,
+    kFormatPcx = 6,
+    kFormatTga = 7,
+};
+
+// Largest page raster, in bytes, that a worker renders; a page whose raster would be larger
+// is refused (not rendered, not counted, no file).
+constexpr long long kMaxPageRasterBytes = 1LL << 30;
+// Most pages of a multi-page file; later pages are rendered and counted but not added.
+constexpr int kMaxMultiPageImages = 10240;
+
+// Stores the kit image type and copies the extension with its dot into `ext` (at least 5
+// characters). Always true.
+bool imageFormatInfo(int format, int *type, char *ext);
+bool imageFormatInfoW(int format, int *type, char16_t *ext);
+
+// Renders pages firstPage..lastPage (clamped) of `doc` into files in `outDir` and returns -1
+// plus the number of pages processed; -1 when nothing was attempted. `prefix` may be null.
+int convertPagesToImages(VqHandle doc, const char *outDir, const char *prefix, int format, int xDpi, int yDpi, int bitsPerPixel, int firstPage,
+                         int lastPage, ProgressCallback callback, int codecOption, int multiPage, int quality);
+// As convertPagesToImages with UTF-16 folder and prefix: the same names, in UTF-8 on disk;
+// the limit of 259 characters counts UTF-16 units.
+int convertPagesToImagesW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int format, int xDpi, int yDpi, int bitsPerPixel, int firstPage,
+                          int lastPage, ProgressCallback callback, int codecOption, int multiPage, int quality);
+
+} // namespace velquin
+
+#endif
