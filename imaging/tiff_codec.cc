@@ -192,7 +192,8 @@ bool MultiPageTiff::append(const Image &image)
         failed_ = true;
         return false;
     }
-    return true;
+    // Each finished page reaches the file at once, so that readers see the file grow.
+    return std::fflush(out_) == 0;
 }
 
 bool MultiPageTiff::finish()
