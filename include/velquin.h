@@ -179,6 +179,27 @@ VELQUIN_API int VELQUIN_CALL GetPageFormHITEM(VqHandle doc, VqTreeItem *item);
 
 /* ---- Language-support data ---------------------------------------------------------- */
 
+/*
+ * Names the caller's language-support folder, which lets the engine decode, extract and draw
+ * Chinese, Japanese and Korean text in fonts the document does not embed. May be called before
+ * the first open. An existing folder is used through its "rc" sub-folder (DIR becomes DIR/rc/;
+ * a path already ending in rc/ in any letter case stays as it is); a path that is empty or
+ * names nothing is used as it stands. The folder holds:
+ *   CIDtoUnicode/Adobe-GB1.cidToUnicode, ...-CNS1, ...-Japan1, ...-Korea1
+ *   UnicodeMap/<encoding>.unicodeMap (ISO-2022-CN, EUC-CN, GBK, Big5, Big5ascii, EUC-JP,
+ *       ISO-2022-JP, Shift-JIS, ISO-2022-KR)
+ *   CMap/SC, CMap/TC, CMap/JP, CMap/KR: the CMaps of Adobe-GB1, -CNS1, -Japan1, -Korea1
+ * in the published formats of these files. The fonts folder (VELQUIN_FONTS_DIR) gives each
+ * collection its font: simsun.ttc for Adobe-GB1, mingliu.ttc for Adobe-CNS1, msmincho.ttc
+ * for Adobe-Japan1, batang.ttc for Adobe-Korea1 and Unidocs-Korea1, each the .ttf of the same
+ * name when the .ttc is missing. Nothing is opened now: a missing file shows later as missing
+ * text or glyphs. Each call adds its entries; the latest call's files and fonts win, and
+ * CMaps already loaded stay in use. A null path, or one longer than 217 bytes once
+ * normalised, changes nothing. Returns 0 in every case.
+ */
+VELQUIN_API int VELQUIN_CALL SetRCPath(const char *path);
+
+
 /* ---- Image exports ------------------------------------------------------------------- */
 
 /*

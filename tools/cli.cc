@@ -45,6 +45,8 @@ VqHandle openInput(const Invocation &inv)
         complain("cannot read " + path);
         return 0;
     }
+    if (inv.has("rc"))
+        SetRCPath(inv.get("rc").c_str());
     const std::string password = inv.get("password");
     const VqHandle doc = OpenPDF(path.c_str(), inv.has("password") ? password.c_str() : nullptr);
     if (doc == -2) {

@@ -45,7 +45,8 @@ const std::vector<Command> &commands();
 // One line on stderr, prefixed with the program name.
 void complain(const std::string &message);
 
-// Opens INPUT.pdf (the first argument) with --password; on failure complains and returns 0.
+// Names the --rc folder, then opens INPUT.pdf (the first argument) with --password; on
+// failure complains and returns 0.
 VqHandle openInput(const Invocation &inv);
 
 // The progress callback of every conversion: a bar on stderr when stderr is a terminal, and

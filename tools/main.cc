@@ -10,6 +10,7 @@ namespace {
 // Options that every command takes.
 const cli::OptionSpec kCommonOptions[] = {
     {"password", true},
+    {"rc", true},
 };
 
 void printUsage(FILE *out)
@@ -17,7 +18,8 @@ void printUsage(FILE *out)
     std::fprintf(out, "usage: velquin COMMAND [OPTIONS] INPUT.pdf [OUTPUT]\n\ncommands:\n");
     for (const cli::Command &c : cli::commands())
         std::fprintf(out, "  %-8s %s\n", c.name, c.usage);
-    std::fprintf(out, "\nevery command takes --password PW (the document's owner password).\n");
+    std::fprintf(out, "\nevery command takes --password PW (the document's owner password) and --rc DIR\n"
+                      "(the language-support folder for Chinese, Japanese and Korean text).\n");
 }
 
 const cli::OptionSpec *findOption(const cli::Command &cmd, const std::string &name)

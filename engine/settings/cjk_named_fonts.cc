@@ -5,8 +5,11 @@
 #include <goo/GooString.h>
 
 #include <dlfcn.h>
+#include <strings.h>
 
 #include "engine/settings/engine_settings.h"
+#include "engine/settings/language_support.h"
+#include "platform/file_system.h"
 
 namespace velquin {
 
@@ -29,16 +32,25 @@ const CjkNamedFont cjkNamedFontTab[kCjkNamedFontSlots] = {
 
 } // namespace velquin
 
-// Poppler has no table of named CID display fonts; its system-font look-up is where a
-// non-embedded font finds its file. This definition replaces poppler's exported one (libpoppler
-// calls it through its PLT): a CID font whose name the engine registered gets that TrueType
-// file, everything else goes on to poppler's own look-up.
+// Poppler has no table of named CID display fonts, nor of CID display fonts by character
+// collection; its system-font look-up is where a non-embedded font finds its file. This
+// definition replaces poppler's exported one (libpoppler calls it through its PLT): a CID font
+// whose name the engine registered gets that TrueType file; else one whose collection has a
+// registered font gets that, when the file exists; everything else goes on to poppler's own
+// look-up.
 GooString *GlobalParams::findSystemFontFile(const GfxFont *font, SysFontType *type, int *fontNum, GooString *substituteFontName, const GooString *base14Name)
 {
-    if (font && font->isCIDFont() && font->getName()) {
-        if (const std::string *path = velquin::findNamedCIDFontTT(*font->getName())) {
-            const bool collection = path->size() > 4 && (path->compare(path->size() - 4, 4, ".ttc") == 0 || path->compare(path->size() - 4, 4, ".TTC") == 0);
-            *type = collection ? sysFontTTC : sysFontTTF;
+    if (font && font->isCIDFont()) {
+        const std::string *path = font->getName() ? velquin::findNamedCIDFontTT(*font->getName()) : nullptr;
+        if (!path) {
+            const GooString *collection = static_cast<const GfxCIDFont *>(font)->getCollection();
+            path = collection ? velquin::findCIDDisplayFont(collection->toStr()) : nullptr;
+            if (path && !velquin::platform::path_exists(*path))
+                path = nullptr;
+        }
+        if (path) {
+            const bool ttc = path->size() > 4 && strcasecmp(path->c_str() + path->size() - 4, ".ttc") == 0;
+            *type = ttc ? sysFontTTC : sysFontTTF;
             *fontNum = 0;
             return new GooString(*path);
         }

@@ -8,19 +8,14 @@
 #include <vector>
 
 #include "outline_fixture.h"
+#include "temp_dir.h"
 
 namespace {
 
 std::string run(const std::string &command)
 {
     std::string out;
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p))
-        out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0) << command;
+    EXPECT_EQ(testpdf::runCommand(command, &out), 0) << command;
     return out;
 }
 
