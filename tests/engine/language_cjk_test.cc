@@ -1,18 +1,14 @@
 // Chinese, Japanese and Korean documents whose CID fonts are not embedded and use predefined
 // CMaps: with the language-support folder their text comes out right and their glyphs are
-// drawn; without it, the same documents give no such text. So the engine's registration, not
-// some default of poppler's, does the work.
+// drawn; without it, the same documents give no such text and no glyphs. So the engine's
+// registration, not some default of poppler's, does the work.
 #include <gtest/gtest.h>
 
-#include <PDFDoc.h>
-#include <SplashOutputDev.h>
-#include <splash/SplashBitmap.h>
-
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "engine/api/document_handle.h"
 #include "language_fixture.h"
 #include "temp_dir.h"
 #include "pdf_builder.h"
@@ -94,6 +90,24 @@ protected:
         return velquin::platform::utf16_to_utf8(units);
     }
 
+    // Page 1 as `velquin png` draws it at 72 dpi, as 8-bit grey samples that ImageMagick
+    // decodes from the PNG file.
+    std::string renderedPage(const std::string &pdf, const std::string &fontsFolder, bool rc)
+    {
+        const TempDir out;
+        const std::string command = "VELQUIN_FONTS_DIR='" + fontsFolder + "' " VELQUIN_CLI " png --dpi 72 " + (rc ? "--rc '" + data->path() + "' " : std::string()) + "'" + pdf +
+                "' '" + out.path() + "' >/dev/null";
+        EXPECT_EQ(testpdf::runCommand(command), 0) << command;
+        std::string grey;
+        EXPECT_EQ(testpdf::runCommand("convert '" + out.path() + "/0001.png' -colorspace gray -depth 8 gray:-", &grey), 0);
+        return grey;
+    }
+
+    static int inkedPixels(const std::string &grey)
+    {
+        return static_cast<int>(std::count_if(grey.begin(), grey.end(), [](char v) { return static_cast<unsigned char>(v) < 128; }));
+    }
+
     static TempDir *data;
     TempDir work;
 };
@@ -143,54 +157,26 @@ TEST_F(CjkDocuments, AToUnicodeCMapFindsTheOneItUsesInTheToUnicodeFolders)
     EXPECT_EQ(exportedText(pdf, false).find(text), std::string::npos);
 }
 
-// Non-white pixels of page 1 rendered by poppler's raster device at 72 dpi.
-std::vector<unsigned char> render(const std::string &pdf, int *inked)
+TEST_F(CjkDocuments, GlyphsAreDrawnWithTheLanguageSupportFolderOnly)
 {
-    const VqHandle handle = OpenPDF(pdf.c_str(), nullptr);
-    EXPECT_GT(handle, 0);
-    std::vector<unsigned char> pixels;
-    *inked = 0;
-    if (handle <= 0)
-        return pixels;
-    SplashColor paper = {255, 255, 255};
-    SplashOutputDev dev(splashModeRGB8, 4, false, paper);
-    PDFDoc *doc = velquin::documentFromHandle(handle);
-    dev.startDoc(doc);
-    doc->displayPage(&dev, 1, 72, 72, 0, false, true, false);
-    SplashBitmap *bitmap = dev.getBitmap();
-    for (int y = 0; y < bitmap->getHeight(); ++y) {
-        const unsigned char *row = bitmap->getDataPtr() + y * bitmap->getRowSize();
-        for (int x = 0; x < bitmap->getWidth() * 3; ++x) {
-            pixels.push_back(row[x]);
-            if (x % 3 == 0 && (row[x] < 128 || row[x + 1] < 128 || row[x + 2] < 128))
-                ++*inked;
-        }
+    for (const CjkCase &c : kCases) {
+        const std::string pdf = write(cjkDocument(c.ordering, c.cmap, c.codes), std::string(c.cmap) + ".pdf");
+        EXPECT_GT(inkedPixels(renderedPage(pdf, fonts(), true)), 200) << c.cmap; // two or three 48-point characters
+        EXPECT_EQ(inkedPixels(renderedPage(pdf, fonts(), false)), 0) << c.cmap;
     }
-    ClosePDF(handle);
-    return pixels;
 }
 
-TEST_F(CjkDocuments, GlyphsAreDrawnWithTheCollectionsFont)
+TEST_F(CjkDocuments, TheCollectionsRegisteredFontIsTheOneThatDraws)
 {
-    languagefix::useFontsFolder(fonts());
-    SetRCPath(data->path().c_str());
-    for (const CjkCase &c : kCases) {
-        int inked = 0;
-        render(write(cjkDocument(c.ordering, c.cmap, c.codes), std::string(c.cmap) + ".pdf"), &inked);
-        EXPECT_GT(inked, 200) << c.cmap; // two or three 48-point characters
-    }
-
     // Another file under simsun.ttc draws the Adobe-GB1 document differently: the registered
     // file is the one used, not a font that fontconfig would pick.
-    const std::string gb = write(cjkDocument("GB1", "UniGB-UCS2-H", "4E2D6587"), "gb.pdf");
-    int inkedMing = 0, inkedHei = 0;
-    const std::vector<unsigned char> ming = render(gb, &inkedMing);
+    const std::string pdf = write(cjkDocument("GB1", "UniGB-UCS2-H", "4E2D6587"), "gb.pdf");
     TempDir other;
-    ASSERT_TRUE(testpdf::runCommand("ln -s /usr/share/fonts/truetype/wqy/wqy-zenhei.ttc '" + other.path() + "/simsun.ttc'") == 0);
-    languagefix::useFontsFolder(other.path());
-    SetRCPath(data->path().c_str());
-    const std::vector<unsigned char> hei = render(gb, &inkedHei);
-    EXPECT_GT(inkedHei, 200);
+    ASSERT_EQ(testpdf::runCommand("ln -s /usr/share/fonts/truetype/wqy/wqy-zenhei.ttc '" + other.path() + "/simsun.ttc'"), 0);
+    const std::string ming = renderedPage(pdf, fonts(), true);
+    const std::string hei = renderedPage(pdf, other.path(), true);
+    EXPECT_GT(inkedPixels(ming), 200);
+    EXPECT_GT(inkedPixels(hei), 200);
     EXPECT_NE(ming, hei);
 }
 
