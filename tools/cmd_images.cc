@@ -90,8 +90,10 @@ int runImages(const Invocation &inv)
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     const int pageCount = GetPageCount(doc);
+    if (!inv.has("last"))
+        run.last = pageCount;
     // The range as the export clamps it, to name the files it writes.
-    int first = run.first < 1 ? 1 : run.first, last = run.last < 1 || run.last > pageCount ? pageCount : run.last;
+    int first = run.first < 1 ? 1 : run.first, last = run.last > pageCount ? pageCount : run.last;
     if (first > last) {
         first = 1;
         last = pageCount;
