@@ -4,7 +4,6 @@
 #include <TextOutputDev.h>
 
 #include <cstdio>
-#include <vector>
 
 #include "engine/devices/unicode_units.h"
 #include "engine/settings/engine_settings.h"
@@ -21,16 +20,15 @@ void appendLineEnd(std::u16string &out)
     out.append(kLineEnd, 2);
 }
 
-// The line's code points as poppler builds its text: each word, then a space after a word
-// that has one.
-void lineText(const TextLine &line, std::vector<Unicode> &text)
+// Appends the line's text as poppler builds it: each word, then a space after a word that has
+// one.
+void appendLineText(std::u16string &out, const TextLine &line)
 {
-    text.clear();
     for (const TextWord *word = line.getWords(); word; word = word->getNext()) {
         for (int i = 0; i < word->getLength(); ++i)
-            text.push_back(*word->getChar(i));
+            appendUtf16Units(out, *word->getChar(i));
         if (word->getSpaceAfter())
-            text.push_back(kSpace);
+            out.push_back(kSpace);
     }
 }
 
@@ -63,16 +61,16 @@ void writeUtf16LeUnits(void *stream, const char16_t *units, int count)
 std::u16string readingOrderUnits(const TextPage &page, bool pageBreak)
 {
     std::u16string out;
-    std::vector<Unicode> text;
+    out.reserve(4096);
     for (const TextFlow *flow = page.getFlows(); flow; flow = flow->getNext()) {
         for (const TextBlock *block = flow->getBlocks(); block; block = block->getNext()) {
             for (const TextLine *line = block->getLines(); line; line = line->getNext()) {
-                lineText(*line, text);
-                size_t n = text.size();
+                const size_t start = out.size();
+                appendLineText(out, *line);
+                // A hyphenated line ends in '-', one unit.
                 const bool hyphenated = line->isHyphenated();
-                if (hyphenated && n > 0 && (line->getNext() || block->getNext()))
-                    --n;
-                appendUtf16Units(out, text.data(), static_cast<int>(n));
+                if (hyphenated && out.size() > start && (line->getNext() || block->getNext()))
+                    out.pop_back();
                 if (hyphenated)
                     continue;
                 if (line->getNext())

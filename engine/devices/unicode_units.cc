@@ -9,11 +9,9 @@ constexpr Unicode kLastCodePoint = 0x10FFFF;
 constexpr char16_t kReplacement = 0xFFFD;
 } // namespace
 
-void appendUtf16Units(std::u16string &out, Unicode u)
+void appendUtf16UnitsAboveBmp(std::u16string &out, Unicode u)
 {
-    if (u < 0x10000)
-        out.push_back(static_cast<char16_t>(u));
-    else if (u <= kLastCodePoint)
+    if (u <= kLastCodePoint)
         platform::append_utf16(out, u);
     else
         out.push_back(kReplacement);

@@ -10,7 +10,7 @@ namespace velquin {
 
 // Appends the UTF-16 units of one code point: one unit for a value below 0x10000 (passed as it
 // is, a lone surrogate value included), a surrogate pair up to U+10FFFF, U+FFFD beyond.
-void appendUtf16Units(std::u16string &out, Unicode u);
+inline void appendUtf16Units(std::u16string &out, Unicode u);
 
 // Appends the units of every code point of a character's mapping (len may be 0).
 void appendUtf16Units(std::u16string &out, const Unicode *u, int len);
@@ -18,6 +18,17 @@ void appendUtf16Units(std::u16string &out, const Unicode *u, int len);
 // The first UTF-16 unit of a character's mapping, for devices that keep one unit per character
 // (the high surrogate above U+FFFF); 0 when the mapping is empty.
 char16_t firstUtf16Unit(const Unicode *u, int len);
+
+// The units of a code point above U+FFFF.
+void appendUtf16UnitsAboveBmp(std::u16string &out, Unicode u);
+
+inline void appendUtf16Units(std::u16string &out, Unicode u)
+{
+    if (u < 0x10000)
+        out.push_back(static_cast<char16_t>(u));
+    else
+        appendUtf16UnitsAboveBmp(out, u);
+}
 
 } // namespace velquin
 
