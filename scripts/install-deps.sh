@@ -8,7 +8,8 @@ packages="cmake g++ make pkg-config ninja-build
   libpng-dev libtiff-dev libjpeg-dev libgif-dev zlib1g-dev
   libnss3-dev libnss3-tools
   libgtest-dev libgmock-dev qpdf imagemagick python3
-  poppler-data fonts-arphic-uming fonts-wqy-zenhei fonts-ipafont-mincho"
+  poppler-data fonts-arphic-uming fonts-wqy-zenhei fonts-ipafont-mincho
+  libreoffice-writer-nogui"
 missing=""
 for p in $packages; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
