@@ -18,6 +18,8 @@
  *  - TMPDIR: the temporary folder (default /tmp).
  *  - VELQUIN_FONTS_DIR: the folder that holds the CJK TrueType fonts named by their Windows
  *    file names (SimSun.ttc, SimHei.ttf, ...). Default $HOME/.local/share/fonts.
+ *  - VELQUIN_NSS_DB: the user's certificate store for public-key documents, an NSS database
+ *    ("sql:/some/folder", or a folder). Default sql:$HOME/.pki/nssdb.
  */
 #ifndef VELQUIN_H
 #define VELQUIN_H
@@ -376,6 +378,28 @@ VELQUIN_API int VELQUIN_CALL PDF2HTMW(VqHandle doc, const char *pageList, const 
 /* ---- RTF export ---------------------------------------------------------------------- */
 
 /* ---- Public-key documents ------------------------------------------------------------ */
+
+/*
+ * A PDF encrypted for certificate holders (security handler "Adobe.PubSec") opens through
+ * OpenPDF and OpenPDFW like any other, and every export works on it. The open ignores the
+ * password: it looks in the user's certificate store (VELQUIN_NSS_DB above, the NSS database
+ * that Firefox and Chromium use) for a certificate and private key that open one of the
+ * document's recipient envelopes. Keys that need a password or PIN are not used; the store is
+ * only read. When no certificate opens the document the open shows one message and returns -2.
+ *
+ * The message is "错误代码:\t" and a decimal number, in UTF-8 ("error code", a tab, the last
+ * NSS error code or errno of the calling thread; it may be 0). By default it is written to
+ * stderr as one line.
+ */
+
+/* Receives a message: UTF-8 text, valid during the call. */
+typedef void(VELQUIN_CALL *VqMessageBoxHandler)(const char *text, void *userData);
+/*
+ * Installs the handler that shows the engine's messages in place of the line on stderr; null
+ * restores the default. Process-wide. The handler runs on the thread of the open call, inside
+ * it (the open waits for it), and must not call the engine.
+ */
+VELQUIN_API void VELQUIN_CALL VqSetMessageBoxHandler(VqMessageBoxHandler handler, void *userData);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,57 @@
+// Which security handler opens an encrypted document. Poppler knows only its password handler
+// and refuses "Adobe.PubSec"; this definition of PDFDoc::checkEncryption replaces poppler's
+// exported one (PDFDoc::setup calls it through libpoppler's PLT). "Standard" goes on to
+// poppler's own check, the public-key filter to the engine's handler, and any other filter is
+// refused without a word.
+#include <PDFDoc.h>
+#include <XRef.h>
+#include <goo/GooString.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "pubsec/public_key_security_handler.h"
+#include "pubsec/security_handler.h"
+
+namespace {
+
+// Poppler keeps up to 32 key bytes; the handlers served here derive at most 16 that count.
+constexpr int kMaxInstalledKeyLength = 16;
+// The public-key handler has no revision; its permission bits follow the layout of revision 3.
+constexpr int kPermissionRevision = 3;
+
+bool popplerCheckEncryption(PDFDoc *doc, const std::optional<GooString> &ownerPassword, const std::optional<GooString> &userPassword)
+{
+    using Original = bool (*)(PDFDoc *, const std::optional<GooString> &, const std::optional<GooString> &);
+    static const auto original = reinterpret_cast<Original>(dlsym(RTLD_NEXT, "_ZN6PDFDoc15checkEncryptionERKSt8optionalI9GooStringES4_"));
+    return original && original(doc, ownerPassword, userPassword);
+}
+
+} // namespace
+
+bool PDFDoc::checkEncryption(const std::optional<GooString> &ownerPassword, const std::optional<GooString> &userPassword)
+{
+    Object encrypt = getXRef()->getTrailerDict()->dictLookup("Encrypt");
+    if (!encrypt.isDict())
+        return true; // absent, or of a type that encrypts nothing
+
+    const Object filter = encrypt.dictLookup("Filter");
+    if (filter.isName("Standard"))
+        return popplerCheckEncryption(this, ownerPassword, userPassword);
+    if (!filter.isName("Adobe.PubSec"))
+        return false;
+
+    // The passwords play no part: the handler's constructor searched the certificate store.
+    const std::unique_ptr<velquin::SecurityHandler> handler(velquin::SecurityHandler::make(this, &encrypt));
+    if (!handler || !static_cast<velquin::PublicKeySecurityHandler *>(handler.get())->isOk())
+        return false;
+    // A key length from the document can be anything; poppler indexes its key buffer with it.
+    const int keyLength = std::clamp(handler->getFileKeyLength(), 0, kMaxInstalledKeyLength);
+    const CryptAlgorithm algorithm = handler->getEncAlgorithm() == velquin::SecurityHandler::kAlgorithmAES ? cryptAES : cryptRC4;
+    getXRef()->setEncryption(handler->getPermissionFlags(), handler->getOwnerPasswordOk(), handler->getFileKey(), keyLength, handler->getEncVersion(),
+                             kPermissionRevision, algorithm);
+    return true;
+}
