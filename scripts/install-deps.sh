@@ -6,7 +6,7 @@ packages="cmake g++ make pkg-config ninja-build
   libpoppler-private-dev libpoppler-dev poppler-utils
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libpng-dev libtiff-dev libjpeg-dev libgif-dev zlib1g-dev
-  libnss3-dev libnss3-tools
+  libnss3-dev libnss3-tools openssl
   libgtest-dev libgmock-dev qpdf imagemagick python3
   poppler-data fonts-arphic-uming fonts-wqy-zenhei fonts-ipafont-mincho
   libreoffice-writer-nogui"
