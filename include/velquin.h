@@ -332,8 +332,9 @@ VELQUIN_API int VELQUIN_CALL RenderDC(VqDC *hdc, VqHandle doc, int page, int dpi
  *
  * Returns 0 when the file could be opened and the list was converted (also when the callback
  * stopped it, or when the list gave no page: the file then holds only what was prepared);
- * -1 for a null handle, a null file name, or a file that cannot be opened (a missing folder,
- * a folder, no write permission), with nothing converted. The callback may be null.
+ * -1 for a null handle, a null file name, the document's own file, or a file that cannot be
+ * opened (a missing folder, a folder, no write permission), with nothing converted and nothing
+ * changed. The callback may be null.
  */
 VELQUIN_API int VELQUIN_CALL PDF2TXT(VqHandle doc, const char *pageList, const char *fileName, int append, ProgressCallback progress);
 /* As PDF2TXT, with a UTF-16 file name; the page list stays narrow. */

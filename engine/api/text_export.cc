@@ -8,6 +8,7 @@
 #include "engine/api/export_guard.h"
 #include "engine/api/page_list.h"
 #include "engine/devices/text_output_dev.h"
+#include "platform/file_identity.h"
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
 
@@ -30,11 +31,18 @@ void prepareFile(const std::string &path, bool append)
     }
 }
 
+// The document's own file as the output would destroy the document while it is read.
+bool isDocumentFile(PDFDoc *doc, const std::string &path)
+{
+    const GooString *name = doc->getFileName();
+    return name && platform::same_file(name->toStr(), path);
+}
+
 template<typename Name>
 int exportText(VqHandle handle, const char *pageList, const std::string &utf8Path, const Name *deviceName, int append, ProgressCallback progress)
 {
     PDFDoc *doc = documentFromHandle(handle);
-    if (!doc || !deviceName)
+    if (!doc || !deviceName || isDocumentFile(doc, utf8Path))
         return kFailed;
     prepareFile(utf8Path, append != 0);
     TextOutputDev device(deviceName, false, false, false);

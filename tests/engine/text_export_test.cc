@@ -1,5 +1,6 @@
 // PDF2TXT and PDF2TXTW: preparing the file, the page list, the callback, bad input.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -152,7 +153,7 @@ TEST_F(TextExport, FailuresTouchNothing)
 
     // Paths that cannot be a file: nothing is created anywhere.
     ASSERT_TRUE(testpdf::writeFile(dir.file("plain"), "x"));
-    const std::string bad[] = {"", dir.path(), dir.file("missing/out.txt"), dir.file("plain/out.txt")};
+    const std::string bad[] = {"", dir.path(), dir.file("missing/out.txt"), dir.file("plain/out.txt"), "/proc/velquin-test.txt"};
     for (const std::string &path : bad)
         for (int append : {0, 1}) {
             EXPECT_EQ(PDF2TXT(doc, "1", path.c_str(), append, nullptr), -1) << path;
@@ -160,6 +161,20 @@ TEST_F(TextExport, FailuresTouchNothing)
         }
     EXPECT_FALSE(velquin::platform::path_exists(dir.file("missing")));
     EXPECT_EQ(testpdf::readFile(dir.file("plain")), "x");
+}
+
+TEST_F(TextExport, NeverWritesOverItsOwnDocument)
+{
+    const std::string pdf = dir.file("five.pdf");
+    const std::string before = testpdf::readFile(pdf);
+    ASSERT_EQ(symlink(pdf.c_str(), dir.file("link.pdf").c_str()), 0);
+    for (const std::string &path : {pdf, dir.file("link.pdf"), dir.path() + "/./five.pdf"})
+        for (int append : {0, 1}) {
+            EXPECT_EQ(PDF2TXT(doc, "1", path.c_str(), append, nullptr), -1) << path;
+            EXPECT_EQ(PDF2TXTW(doc, "1", velquin::platform::utf8_to_utf16(path).c_str(), append, nullptr), -1) << path;
+        }
+    EXPECT_EQ(testpdf::readFile(pdf), before);
+    EXPECT_EQ(GetPageCount(doc), 5);
 }
 
 TEST_F(TextExport, WideNames)
