@@ -368,9 +368,9 @@ VELQUIN_API int VELQUIN_CALL PDF2TXTW(VqHandle doc, const char *pageList, const 
  * Returns 0 when the device was ready and the list was converted (also when the callback
  * stopped it, or when the list gave no page: a single positioned file then holds its header
  * and footer only); -1 for a null handle, a null or empty file name (nothing is created), an
- * Images folder that neither exists nor can be made, or, for the positioned single file, a
- * file that cannot be opened. Pages of the flowing layout or per-page files that cannot be
- * opened are left out. The callback may be null. PDF2HTMW takes the file name as UTF-16; the
+ * Images folder that neither exists nor can be made (a missing or read-only output folder, a
+ * file named Images in the way), or, for the positioned single file, a file that cannot be
+ * opened; nothing is converted then. Page files that cannot be opened are left out. The callback may be null. PDF2HTMW takes the file name as UTF-16; the
  * page list stays narrow.
  */
 VELQUIN_API int VELQUIN_CALL PDF2HTM(VqHandle doc, const char *pageList, const char *fileName, int flowMode, int perPageFiles, ProgressCallback progress);

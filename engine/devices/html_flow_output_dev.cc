@@ -20,8 +20,10 @@ HtmlFlowOutputDev::HtmlFlowOutputDev(const char *path) : HtmlFlowOutputDev(htmlW
 
 HtmlFlowOutputDev::HtmlFlowOutputDev(const char16_t *path) : HtmlOutputDev(path)
 {
-    // Whether the folder was made does not matter here: images that cannot be written are left out.
-    platform::make_directory(imageFolderPath());
+    // As the positioned device: without a folder for the images (a missing or read-only output
+    // folder, a file in the way) the export reports a failure instead of writing nothing.
+    const std::string folder = imageFolderPath();
+    ok = platform::make_directory(folder) || platform::is_directory(folder);
 }
 
 void HtmlFlowOutputDev::startPage(int pageNum, GfxState *, XRef *)

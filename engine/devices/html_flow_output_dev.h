@@ -15,8 +15,7 @@ class HtmlFlowOutputDev : public HtmlOutputDev
 {
 public:
     // The output path names the HTML file; its page files and the Images folder derive from
-    // it. The folder is made here; the device is ready even when it cannot be (images are
-    // then left out).
+    // it. The folder is made here; the device is not ok when it neither exists nor can be made.
     explicit HtmlFlowOutputDev(const char *path);
     explicit HtmlFlowOutputDev(const char16_t *path);
 
