@@ -1,0 +1,148 @@
+// The run rule of the positioned layout, the stacking of pages in one file, and appending.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdf_builder.h"
+#include "temp_dir.h"
+#include "velquin.h"
+
+using namespace testpdf;
+
+namespace {
+
+// The run divs of an HTML file, in order (lines that start with a positioned div and hold a font).
+std::vector<std::string> runLines(const std::string &html)
+{
+    std::vector<std::string> runs;
+    size_t at = 0;
+    while ((at = html.find("<div style=", at)) != std::string::npos) {
+        const size_t end = html.find("\r\n", at);
+        const std::string line = html.substr(at, end - at);
+        if (line.find("<font") != std::string::npos)
+            runs.push_back(line);
+        at = end;
+    }
+    return runs;
+}
+
+// Converts a one-page document with the given fonts (base-14 names separated by ';', /F1 first) and content into one positioned file.
+std::string convertPage(TempDir &dir, const std::string &fontEntries, const std::string &content,
+                        const std::string &mediaBox = "0 0 612 792")
+{
+    PdfBuilder pdf;
+    std::string fonts = "/Font <<";
+    size_t start = 0;
+    int n = 1;
+    while (start < fontEntries.size()) {
+        const size_t next = fontEntries.find(';', start);
+        const size_t comma = next == std::string::npos ? fontEntries.size() : next;
+        fonts += " /F" + std::to_string(n++) + " " + std::to_string(pdf.standardFont(fontEntries.substr(start, comma - start))) + " 0 R";
+        start = comma + 1;
+    }
+    fonts += " >>";
+    PageSpec page;
+    page.resources = fonts;
+    page.content = content;
+    page.mediaBox = mediaBox;
+    pdf.addPage(page);
+    const std::string in = dir.file("in.pdf");
+    EXPECT_TRUE(pdf.write(in));
+    const VqHandle doc = OpenPDF(in.c_str(), nullptr);
+    EXPECT_GT(doc, 0);
+    EXPECT_EQ(PDF2HTM(doc, "1", dir.file("out.html").c_str(), 0, 0, nullptr), 0);
+    ClosePDF(doc);
+    return readFile(dir.file("out.html"));
+}
+
+TEST(HtmlPosRules, RunBreaksAndContinuations)
+{
+    TempDir dir;
+    // 12 pt is 16 px: a gap over 32 px or a rise over 8 px starts a run.
+    const std::string html = convertPage(dir, "Helvetica;Helvetica,Bold;Times-Roman",
+                                         "BT /F1 12 Tf 72 700 Td (ab) Tj 60 0 Td (c) Tj ET\n"  // gap: 2 runs
+                                         "BT /F1 12 Tf 72 650 Td (x) Tj 7 Ts (2) Tj 0 Ts ET\n"      // superscript
+                                         "BT /F1 12 Tf 72 600 Td (one) Tj /F2 12 Tf (two) Tj ET\n" // prefix name
+                                         "BT /F1 12 Tf 72 550 Td (gr) Tj /F3 12 Tf (ow) Tj ET\n"   // other face
+                                         "BT /F1 12 Tf 72 500 Td (Size ) Tj /F1 15 Tf 1 0 0 rg (up) Tj ET\n");
+    const std::vector<std::string> runs = runLines(html);
+    ASSERT_EQ(runs.size(), 8u) << html;
+    EXPECT_NE(runs[0].find("left:96px;\"><font face=\"Helvetica\" style=\"font-size:16px\">ab</font>"), std::string::npos);
+    EXPECT_NE(runs[1].find(">c</font>"), std::string::npos);
+    EXPECT_EQ(runs[1].find("left:96px"), std::string::npos);
+    EXPECT_NE(runs[2].find(">x</font>"), std::string::npos);
+    EXPECT_NE(runs[3].find(">2</font>"), std::string::npos);
+    EXPECT_NE(runs[3].find("top:180px;"), std::string::npos); // raised by 7 pt, 9.33 px
+    // "Helvetica" begins "Helvetica,Bold": the run goes on with its first character's face.
+    EXPECT_NE(runs[4].find("face=\"Helvetica\" style=\"font-size:16px\">onetwo</font>"), std::string::npos);
+    EXPECT_NE(runs[5].find(">gr</font>"), std::string::npos);
+    EXPECT_NE(runs[6].find("face=\"Times-Roman\" style=\"font-size:16px\">ow</font>"), std::string::npos);
+    // Size and colour alone do not start a run; the run has those of its last character.
+    EXPECT_NE(runs[7].find("color=\"#FF0000\"  style=\"font-size:20px\">Size up</font>"), std::string::npos);
+    // The run's top is its last character's baseline: (792 - 500) × 4/3 = 389.33.
+    EXPECT_NE(runs[7].find("top:389px;left:96px;"), std::string::npos);
+}
+
+TEST(HtmlPosRules, PagesStackInOneFileAndAppendingAddsADocument)
+{
+    PdfBuilder pdf;
+    const int font = pdf.standardFont("Helvetica");
+    PageSpec a, b;
+    a.resources = b.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
+    a.content = b.content = textLine("F1", 12, 0, 780, "top");
+    a.mediaBox = "0 0 612 792";      // 1056 px
+    b.mediaBox = "0 0 612 841.875";  // 1122.5 px
+    b.content = textLine("F1", 12, 0, 829.875, "top");
+    pdf.addPage(a);
+    pdf.addPage(b);
+    TempDir dir;
+    ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
+    const VqHandle doc = OpenPDF(dir.file("in.pdf").c_str(), nullptr);
+    ASSERT_GT(doc, 0);
+    ASSERT_EQ(PDF2HTM(doc, "1-2", dir.file("out.html").c_str(), 0, 0, nullptr), 0);
+    const std::string once = readFile(dir.file("out.html"));
+    EXPECT_NE(once.find("top:16px;left:0px;\">"), std::string::npos);
+    EXPECT_NE(once.find("top:1072px;left:0px;\">"), std::string::npos); // shifted by 1056
+    EXPECT_NE(once.find("top:1056px;left:0px;\"><hr width=\"100%\"/>"), std::string::npos);
+    EXPECT_NE(once.find("top:2178px;left:0px;\"><hr width=\"100%\"/>"), std::string::npos);
+
+    // Per-page files start every page from 0 and have no rule.
+    ASSERT_EQ(PDF2HTM(doc, "2", dir.file("pp.html").c_str(), 0, 1, nullptr), 0);
+    const std::string page2 = readFile(dir.file("pp0002.html"));
+    EXPECT_NE(page2.find("top:16px;left:0px;\">"), std::string::npos);
+    EXPECT_EQ(page2.find("<hr"), std::string::npos);
+
+    // A second conversion appends a complete second document and reuses the Images folder.
+    ASSERT_EQ(PDF2HTM(doc, "1-2", dir.file("out.html").c_str(), 0, 0, nullptr), 0);
+    EXPECT_EQ(readFile(dir.file("out.html")), once + once);
+    ClosePDF(doc);
+}
+
+TEST(HtmlPosRules, ImageBeforeAnyTextSitsOnePixelAbove)
+{
+    PdfBuilder pdf;
+    const int image = pdf.rawImage(2, 2, 1, std::string("\x00\x40\x80\xFF", 4));
+    PageSpec page;
+    page.resources = "/XObject << /G " + std::to_string(image) + " 0 R >>";
+    page.content = "q 30 0 0 30 72 600 cm /G Do Q\n";
+    pdf.addPage(page);
+    TempDir dir;
+    ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
+    const VqHandle doc = OpenPDF(dir.file("in.pdf").c_str(), nullptr);
+    ASSERT_EQ(PDF2HTM(doc, "1", dir.file("out.html").c_str(), 0, 0, nullptr), 0);
+    ClosePDF(doc);
+    // The box's top is (792 - 630) × 4/3 = 216; fontSize is still -1.
+    EXPECT_NE(readFile(dir.file("out.html")).find("<div style=\"position:absolute;top:215px;left:96px;\"><img src=\"Images/$PDF1.BMP\" width=\"39\" height=\"39\"/></div>\r\n"),
+              std::string::npos);
+}
+
+TEST(HtmlPosRules, FaceNamesCannotBreakOutOfTheirAttribute)
+{
+    TempDir dir;
+    const std::string html = convertPage(dir, "Evil#22#3E#3Cscript#3E", "BT /F1 12 Tf 72 700 Td (x) Tj ET\n");
+    EXPECT_EQ(html.find("<script>"), std::string::npos);
+    EXPECT_NE(html.find("face=\"Evil&quot;&gt;&lt;script&gt;\""), std::string::npos) << html;
+}
+
+} // namespace
