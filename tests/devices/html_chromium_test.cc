@@ -1,0 +1,118 @@
+// The positioned layout as a browser shows it: a fixture page converted to one HTML file and
+// screenshotted by headless Chromium, its words and picture found where the PDF has them
+// (pdftoppm's rendering of the same page at 96 dpi is the reference).
+//
+// Runs as the CTest test html_chromium_screenshot (label chromium), which sets
+// VELQUIN_CHROMIUM_TEST; inside the plain devices suite it is skipped.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "pdf_builder.h"
+#include "temp_dir.h"
+#include "velquin.h"
+
+using namespace testpdf;
+
+namespace {
+
+constexpr int kWidth = 816, kHeight = 1056; // a Letter page at 96 dpi
+
+struct Raster {
+    std::string rgb; // kWidth × kHeight × 3, top row first
+    bool dark(int x, int y) const
+    {
+        const size_t at = (static_cast<size_t>(y) * kWidth + x) * 3;
+        return uint8_t(rgb[at]) + uint8_t(rgb[at + 1]) + uint8_t(rgb[at + 2]) < 3 * 96;
+    }
+};
+
+// An image file as raw RGB of the page's size (ImageMagick), cropped or padded with white.
+Raster readRaster(const std::string &path)
+{
+    Raster r;
+    runCommand("convert '" + path + "' -background white -extent " + std::to_string(kWidth) + "x" +
+                   std::to_string(kHeight) + " -depth 8 rgb:-",
+               &r.rgb);
+    return r;
+}
+
+struct Box {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    bool empty() const { return x1 < 0; }
+};
+
+// Bounding box of the dark pixels inside a window.
+Box darkBox(const Raster &r, int wx0, int wy0, int wx1, int wy1)
+{
+    Box b;
+    for (int y = std::max(0, wy0); y < std::min(kHeight, wy1); ++y)
+        for (int x = std::max(0, wx0); x < std::min(kWidth, wx1); ++x)
+            if (r.dark(x, y)) {
+                b.x0 = std::min(b.x0, x);
+                b.y0 = std::min(b.y0, y);
+                b.x1 = std::max(b.x1, x);
+                b.y1 = std::max(b.y1, y);
+            }
+    return b;
+}
+
+TEST(HtmlChromium, PositionedPageShowsTextAndPictureInPlace)
+{
+    if (!std::getenv("VELQUIN_CHROMIUM_TEST"))
+        GTEST_SKIP() << "run by the chromium-labelled CTest test";
+    PdfBuilder pdf;
+    const int font = pdf.standardFont("Helvetica");
+    const int jpeg = pdf.jpegImage(8, 8, 3, encodeJpeg(8, 8, 3, std::string(8 * 8 * 3, '\x20')));
+    PageSpec page;
+    page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >> /XObject << /J " + std::to_string(jpeg) + " 0 R >>";
+    // Words of 30 pt (40 px) at three places, and a dark picture 120 pt square.
+    page.content = textLine("F1", 30, 72, 700, "HIH") + textLine("F1", 30, 400, 450, "HIH") +
+                   textLine("F1", 30, 150, 150, "HIH") + "q 120 0 0 120 360 100 cm /J Do Q\n";
+    pdf.addPage(page);
+    TempDir dir;
+    ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
+    const VqHandle doc = OpenPDF(dir.file("in.pdf").c_str(), nullptr);
+    ASSERT_GT(doc, 0);
+    ASSERT_EQ(PDF2HTM(doc, "1", dir.file("page.html").c_str(), 0, 1, nullptr), 0);
+    ClosePDF(doc);
+
+    const std::string shot = dir.file("shot.png");
+    ASSERT_EQ(runCommand("timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
+                         " --disable-background-networking --disable-component-update --disable-sync"
+                         " --user-data-dir='" + dir.file("profile") + "' --hide-scrollbars --window-size=" +
+                         std::to_string(kWidth) + "," + std::to_string(kHeight) + " --screenshot='" + shot +
+                         "' 'file://" + dir.file("page0001.html") + "' >/dev/null 2>&1"),
+              0);
+    ASSERT_EQ(runCommand("pdftoppm -r 96 -png -singlefile '" + dir.file("in.pdf") + "' '" + dir.file("ref") + "'"), 0);
+    const Raster html = readRaster(shot), ref = readRaster(dir.file("ref.png"));
+    ASSERT_EQ(html.rgb.size(), size_t(kWidth) * kHeight * 3);
+    ASSERT_EQ(ref.rgb.size(), html.rgb.size());
+
+    // Each word: the PDF's glyphs stand on the baseline, the browser's hang below the run's top,
+    // which is that baseline. Left edges agree; the browser's word starts at most a line lower.
+    const struct {
+        double x, y;
+    } words[] = {{72, 700}, {400, 450}, {150, 150}};
+    for (const auto &w : words) {
+        const int left = int(w.x * 4 / 3), baseline = int((792 - w.y) * 4 / 3);
+        const Box inPdf = darkBox(ref, left - 20, baseline - 60, left + 120, baseline + 5);
+        const Box inHtml = darkBox(html, left - 20, baseline - 60, left + 120, baseline + 60);
+        ASSERT_FALSE(inPdf.empty()) << w.x;
+        ASSERT_FALSE(inHtml.empty()) << w.x;
+        EXPECT_NEAR(inHtml.x0, inPdf.x0, 6) << w.x;
+        EXPECT_NEAR(inHtml.x1 - inHtml.x0, inPdf.x1 - inPdf.x0, 12) << w.x; // same face, same size
+        EXPECT_NEAR(inHtml.y1 - inHtml.y0, inPdf.y1 - inPdf.y0, 6) << w.x;
+        EXPECT_GE(inHtml.y0, baseline - 2) << w.x;
+        EXPECT_LE(inHtml.y0, baseline + 40) << w.x;
+    }
+    // The picture: 160 px square; the div sits fontSize (40 px) below the box's top.
+    const int pictureLeft = 480, pictureTop = int((792 - 220) * 4 / 3);
+    const Box picture = darkBox(html, pictureLeft - 10, pictureTop + 30, pictureLeft + 170, pictureTop + 210);
+    EXPECT_NEAR(picture.x0, pictureLeft, 2);
+    EXPECT_NEAR(picture.x1 - picture.x0, 159, 3);
+    EXPECT_NEAR(picture.y0, pictureTop + 40, 2);
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+// PDF2HTM and PDF2HTMW: arguments, layouts and file modes, the page loop, and bad output paths
+// and images.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "pdf_builder.h"
+#include "platform/text_encoding.h"
+#include "temp_dir.h"
+#include "velquin.h"
+
+using namespace testpdf;
+
+namespace {
+
+const std::string kHeaderStart = "<html xmlns=\"http://www.w3.org/1999/xhtml\" >\r\n";
+const std::string kFooter = "</body>\r\n</html>\r\n";
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+class HtmlExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PdfBuilder pdf;
+        const int font = pdf.standardFont("Helvetica");
+        for (int i = 1; i <= 3; ++i) {
+            PageSpec page;
+            page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
+            page.content = textLine("F1", 12, 72, 700, "Page " + std::to_string(i));
+            pdf.addPage(page);
+        }
+        ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
+        doc = OpenPDF(dir.file("in.pdf").c_str(), nullptr);
+        ASSERT_GT(doc, 0);
+    }
+    void TearDown() override { ClosePDF(doc); }
+
+    TempDir dir;
+    VqHandle doc = 0;
+};
+
+TEST_F(HtmlExport, RefusesMissingArgumentsBeforeCreatingAnything)
+{
+    EXPECT_EQ(PDF2HTM(0, "1", dir.file("a.html").c_str(), 0, 0, nullptr), -1);
+    EXPECT_EQ(PDF2HTM(doc, "1", "", 0, 0, nullptr), -1);
+    EXPECT_EQ(PDF2HTM(doc, "1", nullptr, 1, 0, nullptr), -1);
+    const VqWChar empty[] = {0};
+    EXPECT_EQ(PDF2HTMW(doc, "1", empty, 0, 0, nullptr), -1);
+    EXPECT_EQ(PDF2HTMW(doc, "1", nullptr, 0, 0, nullptr), -1);
+    EXPECT_FALSE(exists(dir.file("a.html")));
+    EXPECT_FALSE(exists(dir.file("Images")));
+    EXPECT_FALSE(exists("Images"));
+}
+
+TEST_F(HtmlExport, FlowingAlwaysWritesOneFilePerPage)
+{
+    ASSERT_EQ(PDF2HTM(doc, "1,3", dir.file("f.html").c_str(), 1, 0, nullptr), 0);
+    EXPECT_NE(readFile(dir.file("f0001.html")).find("<p>Page 1</p>"), std::string::npos);
+    EXPECT_NE(readFile(dir.file("f0003.html")).find("<p>Page 3</p>"), std::string::npos);
+    EXPECT_FALSE(exists(dir.file("f0002.html")));
+    EXPECT_FALSE(exists(dir.file("f.html")));
+    EXPECT_TRUE(exists(dir.file("Images")));
+    // Converting again appends a second complete document to each page file.
+    const std::string once = readFile(dir.file("f0001.html"));
+    ASSERT_EQ(PDF2HTM(doc, "1", dir.file("f.html").c_str(), 1, 0, nullptr), 0);
+    EXPECT_EQ(readFile(dir.file("f0001.html")), once + once);
+}
+
+TEST_F(HtmlExport, SingleFileWithoutPagesHoldsHeaderAndFooter)
+{
+    ASSERT_EQ(PDF2HTM(doc, "7,0", dir.file("s.html").c_str(), 0, 0, nullptr), 0);
+    const std::string html = readFile(dir.file("s.html"));
+    EXPECT_EQ(html.substr(0, kHeaderStart.size()), kHeaderStart);
+    EXPECT_EQ(html.substr(html.size() - kFooter.size()), kFooter);
+    EXPECT_EQ(html.find("<div"), std::string::npos);
+}
+
+std::vector<std::vector<int>> calls;
+int stopAt = 0;
+
+int VELQUIN_CALL record(int a, int b, int c)
+{
+    calls.push_back({a, b, c});
+    return static_cast<int>(calls.size()) != stopAt;
+}
+
+TEST_F(HtmlExport, ProgressCountsListEntriesAndCanStop)
+{
+    calls.clear();
+    stopAt = 0;
+    ASSERT_EQ(PDF2HTM(doc, "2,9,3", dir.file("p.html").c_str(), 0, 1, record), 0);
+    EXPECT_EQ(calls, (std::vector<std::vector<int>>{{1, 3, 1}, {1, 3, 3}}));
+    calls.clear();
+    stopAt = 2;
+    ASSERT_EQ(PDF2HTM(doc, "1-3", dir.file("q.html").c_str(), 0, 1, record), 0);
+    EXPECT_TRUE(exists(dir.file("q0001.html")));
+    EXPECT_FALSE(exists(dir.file("q0002.html")));
+}
+
+TEST_F(HtmlExport, WideNames)
+{
+    const std::string folder = dir.file("d\xC3\xA9j\xC3\xA0");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::u16string path = velquin::platform::utf8_to_utf16(folder + "/\xE4\xB8\xAD.html");
+    ASSERT_EQ(PDF2HTMW(doc, "1", reinterpret_cast<const VqWChar *>(path.c_str()), 0, 0, nullptr), 0);
+    EXPECT_NE(readFile(folder + "/\xE4\xB8\xAD.html").find(">Page 1</font>"), std::string::npos);
+    EXPECT_TRUE(exists(folder + "/Images"));
+}
+
+TEST_F(HtmlExport, OutputsThatCannotBeWrittenFail)
+{
+    for (int flow : {0, 1}) {
+        // A folder that does not exist.
+        EXPECT_EQ(PDF2HTM(doc, "1", dir.file("none/x.html").c_str(), flow, 0, nullptr), -1);
+        EXPECT_FALSE(exists(dir.file("none")));
+    }
+    // A file where the Images folder should be.
+    const std::string blocked = dir.file("blocked");
+    ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
+    ASSERT_TRUE(writeFile(blocked + "/Images", "x"));
+    for (int flow : {0, 1})
+        EXPECT_EQ(PDF2HTM(doc, "1", (blocked + "/x.html").c_str(), flow, 1, nullptr), -1);
+    EXPECT_FALSE(exists(blocked + "/x.html"));
+    EXPECT_FALSE(exists(blocked + "/x0001.html"));
+    // The single file's name is a folder.
+    const std::string isFolder = dir.file("folder.html");
+    ASSERT_EQ(mkdir(isFolder.c_str(), 0755), 0);
+    EXPECT_EQ(PDF2HTM(doc, "1", isFolder.c_str(), 0, 0, nullptr), -1);
+}
+
+TEST(HtmlExportImages, AbsurdAndTruncatedImagesDoNotBreakThePage)
+{
+    PdfBuilder pdf;
+    const int font = pdf.standardFont("Helvetica");
+    const int huge = pdf.addStream("/Type /XObject /Subtype /Image /Width 100000 /Height 100000 /ColorSpace /DeviceRGB /BitsPerComponent 8", "abc");
+    const int cut = pdf.addStream("/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray /BitsPerComponent 8", "abcdefgh");
+    const int cutMask = pdf.addStream("/Type /XObject /Subtype /Image /Width 64 /Height 64 /ImageMask true", "ab");
+    const int badJpeg = pdf.jpegImage(32, 32, 3, "not a jpeg at all");
+    PageSpec page;
+    page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >> /XObject << /H " + std::to_string(huge) + " 0 R /C " +
+                     std::to_string(cut) + " 0 R /M " + std::to_string(cutMask) + " 0 R /J " + std::to_string(badJpeg) + " 0 R >>";
+    page.content = "q 100 0 0 100 72 600 cm /H Do Q q 50 0 0 50 72 500 cm /C Do Q q 50 0 0 50 172 500 cm /M Do Q\n"
+                   "q 50 0 0 -50 272 550 cm /J Do Q\n"
+                   "q 100000000000 0 0 100000000000 0 0 cm /C Do Q q 0 0 0 0 0 0 cm /C Do Q\n" + textLine("F1", 12, 72, 400, "still here");
+    pdf.addPage(page);
+    TempDir dir;
+    ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
+    const VqHandle doc = OpenPDF(dir.file("in.pdf").c_str(), nullptr);
+    ASSERT_GT(doc, 0);
+    for (int flow : {0, 1}) {
+        const std::string out = dir.file(flow ? "f.html" : "p.html");
+        ASSERT_EQ(PDF2HTM(doc, "1", out.c_str(), flow, 1, nullptr), 0);
+        const std::string html = readFile(dir.file(flow ? "f0001.html" : "p0001.html"));
+        EXPECT_NE(html.find("still here"), std::string::npos);
+        EXPECT_EQ(html.substr(html.size() - kFooter.size()), kFooter);
+        // Every image line names a file that was written: the truncated image and mask, and the
+        // undecodable JPEG copied as it is (flipped, so the imaging layer refused to reload it).
+        size_t at = 0;
+        int images = 0;
+        while ((at = html.find("src=\"Images/", at)) != std::string::npos) {
+            at += 12;
+            const std::string name = html.substr(at, html.find('"', at) - at);
+            EXPECT_FALSE(readFile(dir.file("Images/" + name)).empty()) << name;
+            ++images;
+        }
+        EXPECT_EQ(images, 3);
+    }
+    ClosePDF(doc);
+}
+
+} // namespace
