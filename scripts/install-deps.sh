@@ -9,6 +9,7 @@ packages="cmake g++ make pkg-config ninja-build
   libnss3-dev libnss3-tools openssl
   libgtest-dev libgmock-dev qpdf imagemagick python3
   poppler-data fonts-arphic-uming fonts-wqy-zenhei fonts-ipafont-mincho
+  chromium
   libreoffice-writer-nogui"
 missing=""
 for p in $packages; do
