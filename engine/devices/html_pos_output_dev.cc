@@ -34,10 +34,11 @@ int wholePixels(double v)
     return static_cast<int>(std::clamp(v, -kFarthest, kFarthest));
 }
 
-std::string faceName(GfxState *state)
+// The font's name, or an empty name for a font without one; borrowed from the font.
+const std::string &faceName(const GfxFont *font)
 {
-    const GfxFont *font = state->getFont().get();
-    return font && font->getName() ? *font->getName() : std::string();
+    static const std::string none;
+    return font && font->getName() ? *font->getName() : none;
 }
 
 } // namespace
@@ -92,7 +93,7 @@ void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double, dou
         runX = static_cast<float>(p.x);
 
     const GfxFont *font = state->getFont().get();
-    const std::string name = faceName(state);
+    const std::string &name = faceName(font);
     const double size = state->getTransformedFontSize();
     const int bold = font ? font->isBold() : 0;
     const int italic = font ? font->isItalic() : 0;
