@@ -2,6 +2,8 @@
 // page-description form, and linked pictures as INCLUDEPICTURE fields.
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "rtfwriter/rtf_internal.h"
 #include "rtfwriter/rtf_writer.h"
 
@@ -127,6 +129,12 @@ uint16_t rtf_write_picture(FILE *file, RtfElement *picture, uint32_t page_flags)
         source = fopen(reinterpret_cast<const char *>(picture->data), "rb");
         if (!source)
             return RTF_ERR_FILE;
+        // A folder or a device opens too, but holds no picture bytes to copy.
+        struct stat info;
+        if (fstat(fileno(source), &info) != 0 || !S_ISREG(info.st_mode)) {
+            fclose(source);
+            return RTF_ERR_FILE;
+        }
     }
     uint16_t code = RTF_OK;
     bool description = (page_flags & RTF_PAGE_DESCRIPTION) != 0;

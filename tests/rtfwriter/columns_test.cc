@@ -64,6 +64,13 @@ TEST(RtfColumns, StripesThatCouldSplitForEverEnd)
     for (const char *text : {"{\\fs24 A}", "{\\fs24 B}", "{\\fs24 C}", "{\\fs24 D}"})
         EXPECT_EQ(rtftest::count(rtf, text), 1) << text;
     EXPECT_EQ(columns_of({}), "");
+
+    // Blocks of no size, and blocks without runs, in one stripe.
+    RtfElement *runless = rtftest::block_at(10, 10, 50, 50, {});
+    rtf = columns_of({block(10, 10, 0, 0, "E"), block(10, 10, 0, 0, "F"), runless, block(30, 20, 0, 30, "G")});
+    EXPECT_TRUE(rtftest::balanced(rtf));
+    for (const char *text : {"{\\fs24 E}", "{\\fs24 F}", "{\\fs24 G}"})
+        EXPECT_EQ(rtftest::count(rtf, text), 1) << text;
 }
 
 TEST(RtfBands, TouchingIntervalsStayApart)

@@ -149,6 +149,7 @@ TEST(RtfPicture, WhatCannotBeWrittenIsACodeOrASkippedElement)
         uint16_t code;
     } cases[] = {
         {"missing file", 1, dir.file("none.jpg"), RTF_ERR_FILE},
+        {"a folder", 1, dir.path(), RTF_ERR_FILE},
         {"empty bmp", 4, dir.file("empty.bmp"), 0},
         {"not a bmp", 4, dir.file("text.bmp"), 0},
         {"truncated bmp", 4, dir.file("short.bmp"), 0},
