@@ -7,4 +7,5 @@ scripts/build.sh build
 out=${1:-demo-output}
 mkdir -p "$out"
 build/bin/velquin pages samples/sample.pdf
+build/bin/velquin txt samples/sample.pdf "$out/sample.txt"   # UTF-16LE text of every page
 echo "output in $out/"
