@@ -178,7 +178,6 @@ VELQUIN_API int VELQUIN_CALL VqTreeViewGetItem(VqWindow *treeView, int index, Vq
 VELQUIN_API int VELQUIN_CALL GetOutline(VqHandle doc, VqWindow *treeView);
 VELQUIN_API int VELQUIN_CALL GetPageFormHITEM(VqHandle doc, VqTreeItem *item);
 
-
 /* ---- Language-support data ---------------------------------------------------------- */
 
 /*
@@ -194,13 +193,13 @@ VELQUIN_API int VELQUIN_CALL GetPageFormHITEM(VqHandle doc, VqTreeItem *item);
  * in the published formats of these files. The fonts folder (VELQUIN_FONTS_DIR) gives each
  * collection its font: simsun.ttc for Adobe-GB1, mingliu.ttc for Adobe-CNS1, msmincho.ttc
  * for Adobe-Japan1, batang.ttc for Adobe-Korea1 and Unidocs-Korea1, each the .ttf of the same
- * name when the .ttc is missing. Nothing is opened now: a missing file shows later as missing
- * text or glyphs. Each call adds its entries; the latest call's files and fonts win, and
+ * name when the .ttc is missing. Nothing is opened now: a missing data file shows later as
+ * missing text or glyphs; a missing font file leaves the collection to the fonts the system
+ * finds (fontconfig). Each call adds its entries; the latest call's files and fonts win, and
  * CMaps already loaded stay in use. A null path, or one longer than 217 bytes once
  * normalised, changes nothing. Returns 0 in every case.
  */
 VELQUIN_API int VELQUIN_CALL SetRCPath(const char *path);
-
 
 /* ---- Image exports ------------------------------------------------------------------- */
 

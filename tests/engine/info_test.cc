@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "outline_fixture.h"
+#include "temp_dir.h"
 #include "pdf_builder.h"
 #include "velquin.h"
 
@@ -41,6 +43,16 @@ std::string titleOf(const std::string &titleToken)
     return text ? std::string(text.get()) : "<null>";
 }
 
+// The value pdfinfo prints for a field, or "" when it prints none.
+std::string pdfinfoField(const std::string &listing, const std::string &field)
+{
+    const size_t at = listing.find("\n" + field + ":");
+    if (at == std::string::npos)
+        return {};
+    const size_t start = listing.find_first_not_of(' ', at + field.size() + 2);
+    return listing.substr(start, listing.find('\n', start) - start);
+}
+
 struct TitleCase {
     const char *what;
     std::string stored; // the string's bytes in the document
@@ -75,18 +87,9 @@ TEST(GetInfo, AgreesWithPdfinfoOnUnicodeAndPdfDocTitles)
         outlinefix::OpenedPdf doc(withInfo("/Title " + token));
         Text text(GetInfo(doc.handle(), VQ_INFO_TITLE));
         ASSERT_TRUE(text);
-        const std::string command = "pdfinfo -enc UTF-8 '" + doc.path() + "'";
-        FILE *p = popen(command.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string out;
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        pclose(p);
-        const size_t at = out.find("Title:");
-        ASSERT_NE(at, std::string::npos) << out;
-        const size_t start = out.find_first_not_of(' ', at + 6);
-        EXPECT_EQ(out.substr(start, out.find('\n', start) - start), text.get());
+        std::string listing;
+        ASSERT_EQ(testpdf::runCommand("pdfinfo -enc UTF-8 '" + doc.path() + "'", &listing), 0);
+        EXPECT_EQ(pdfinfoField("\n" + listing, "Title"), text.get());
     }
 }
 
@@ -159,6 +162,36 @@ TEST(GetInfo, TextsOutliveTheirDocument)
     doc.close();
     EXPECT_STREQ(text, "Someone");
     FreeMem(text);
+}
+
+} // namespace
+
+namespace {
+
+TEST(VelquinInfo, PrintsTheFourEntriesAsPdfinfoReadsThem)
+{
+    testpdf::PdfBuilder partial = outlinefix::pagesOnly(1, nullptr);
+    partial.setInfo("/Title <FEFF00DC0062006500720020> /Subject (Caf\\351)");
+    const testpdf::TempDir dir;
+    const std::string partialPath = dir.file("partial.pdf");
+    ASSERT_TRUE(partial.write(partialPath));
+    for (const std::string &pdf : {std::string(VELQUIN_SOURCE_DIR "/samples/sample.pdf"), partialPath}) {
+        std::string ours, peer;
+        ASSERT_EQ(testpdf::runCommand(std::string(VELQUIN_CLI) + " info '" + pdf + "'", &ours), 0);
+        ASSERT_EQ(testpdf::runCommand("pdfinfo -enc UTF-8 '" + pdf + "'", &peer), 0);
+        peer = "\n" + peer;
+        std::string expected;
+        for (const char *field : {"Author", "Title", "Keywords", "Subject"})
+            expected += std::string(field) + ": " + pdfinfoField(peer, field) + "\n";
+        EXPECT_EQ(ours, expected) << pdf;
+    }
+}
+
+TEST(VelquinInfo, AnUnreadableInputFailsWithOneLine)
+{
+    std::string out;
+    EXPECT_EQ(testpdf::runCommand(std::string(VELQUIN_CLI) + " info /nonexistent/x.pdf 2>&1", &out), 1);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // same titles at the same depths going to the same pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -84,6 +85,16 @@ TEST(OutlinePeer, DeepOutlineMatchesQpdf)
 TEST(OutlinePeer, SampleOutlineMatchesQpdf)
 {
     expectSameAsQpdf(VELQUIN_SOURCE_DIR "/samples/sample.pdf");
+}
+
+TEST(VelquinOutline, ADocumentWithoutAnOutlinePrintsNothing)
+{
+    const testpdf::TempDir dir;
+    ASSERT_TRUE(outlinefix::pagesOnly(2, nullptr).write(dir.file("plain.pdf")));
+    EXPECT_EQ(run(std::string(VELQUIN_CLI) + " outline '" + dir.file("plain.pdf") + "'"), "");
+    std::string out;
+    EXPECT_EQ(testpdf::runCommand(std::string(VELQUIN_CLI) + " outline '" + dir.file("missing.pdf") + "' 2>&1", &out), 1);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 }
 
 } // namespace
