@@ -178,6 +178,11 @@ TEST_F(CjkDocuments, TheCollectionsRegisteredFontIsTheOneThatDraws)
     EXPECT_GT(inkedPixels(ming), 200);
     EXPECT_GT(inkedPixels(hei), 200);
     EXPECT_NE(ming, hei);
+
+    // With no file under the registered name, the fonts the system finds (fontconfig, which has
+    // the CJK fonts that scripts/install-deps.sh installs) draw the text.
+    const TempDir empty;
+    EXPECT_GT(inkedPixels(renderedPage(pdf, empty.path(), true)), 200);
 }
 
 } // namespace
