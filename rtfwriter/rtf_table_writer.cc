@@ -39,25 +39,8 @@ uint16_t write_cell_frames(FILE *file, RtfElement *table, uint32_t flags)
             fputs("\\par\n", file);
             continue;
         }
-        const RtfRun *run = cell->runs;
-        if (cell->alignment == 2 || run->left_indent <= 0)
-            fputs("\\li0", file);
-        else
-            fprintf(file, "\\li%lld", twips(run->left_indent));
-        if (cell->alignment == 0 || run->right_indent <= 0)
-            fputs("\\ri0", file);
-        else
-            fprintf(file, "\\ri%lld", twips(run->right_indent));
-        if (is_horizontal(cell->direction)) {
-            if (run->space_before < 0)
-                fputs("\\sb0", file);
-            else
-                fprintf(file, "\\sb%lld", twips(run->space_before));
-            fprintf(file, "\\sl-%lld\\slmult0", twips(run->line_height));
-        } else if (is_vertical(cell->direction)) {
-            long long pitch = run->space_before >= 0 ? static_cast<long long>(run->width) + run->space_before : run->width;
-            fprintf(file, "\\sl-%lld\\slmult0", twips(pitch));
-        }
+        // The cell's first run sets the frame's paragraph, as in a page-description text block.
+        write_page_description_paragraph(file, cell->runs, cell->direction, static_cast<long>(cell->alignment));
         fputc('{', file);
         for (RtfRun *r = cell->runs; r; r = r->next)
             code = rtf_write_run(file, r, flags, cell->direction, static_cast<int32_t>(cell->alignment));
