@@ -176,3 +176,35 @@ TEST(HtmlExportImages, AbsurdAndTruncatedImagesDoNotBreakThePage)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HtmlExportImages, DctKinds)
+{
+    PdfBuilder pdf;
+    const std::string greyJpeg = encodeJpeg(8, 8, 1, gradientSamples(8, 8, 1));
+    const std::string rgbJpeg = encodeJpeg(8, 8, 3, gradientSamples(8, 8, 3));
+    const int grey = pdf.jpegImage(8, 8, 1, greyJpeg);
+    const int mask = pdf.addStream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /ImageMask true /Filter /DCTDecode", greyJpeg);
+    PageSpec page;
+    page.resources = "/XObject << /G " + std::to_string(grey) + " 0 R /M " + std::to_string(mask) + " 0 R >>";
+    page.content = "q 30 0 0 30 72 600 cm /G Do Q q 30 0 0 30 172 600 cm /M Do Q\n"
+                   "q 30 0 0 30 272 600 cm BI /W 8 /H 8 /CS /RGB /BPC 8 /F /DCT ID " + rgbJpeg + " EI Q\n";
+    pdf.addPage(page);
+    TempDir dir;
+    ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
+    const VqHandle doc = OpenPDF(dir.file("in.pdf").c_str(), nullptr);
+    ASSERT_EQ(PDF2HTM(doc, "1", dir.file("out.html").c_str(), 1, 0, nullptr), 0);
+    ClosePDF(doc);
+    const std::string html = readFile(dir.file("out0001.html"));
+    // One-component JPEG through the colour map; a DCT mask copied; an inline JPEG decoded.
+    EXPECT_NE(html.find("$PDF1.BMP"), std::string::npos);
+    EXPECT_NE(html.find("$PDF2.JPG"), std::string::npos);
+    EXPECT_NE(html.find("$PDF3.BMP"), std::string::npos);
+    EXPECT_EQ(readFile(dir.file("Images/$PDF2.JPG")), greyJpeg);
+    std::string size;
+    runCommand("identify -format '%w %h' '" + dir.file("Images/$PDF3.BMP") + "'", &size);
+    EXPECT_EQ(size, "8 8");
+}
+
+} // namespace
