@@ -105,5 +105,29 @@ TEST_F(DeviceImagePipeline, UnwritableFolderUsesUpTheNumber)
     EXPECT_EQ(imageState.imageCounter, 2);
 }
 
+std::string pixelOf(const std::string &path, int x, int y)
+{
+    std::string out;
+    testpdf::runCommand("convert '" + path + "' -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                            " -depth 8 -format '%[fx:int(255*r)]' info: 2>/dev/null",
+                        &out);
+    return out;
+}
+
+TEST_F(DeviceImagePipeline, FlippedAndMirroredBmpsAreRewritten)
+{
+    state.setCTM(40, 0, 0, -40, 0, 100);
+    const struct {
+        CtmUpdate ctm;
+        const char *topLeft; // samples 0x10 0x20 / 0x30 0x40
+    } cases[] = {{{1, 0, 0, 1}, "16"}, {{1, 0, 0, -1}, "48"}, {{1, 0.5f, 0.5f, 1}, "32"}};
+    for (const auto &c : cases) {
+        imageState.lastCtmUpdate = c.ctm;
+        DeviceImageFile file;
+        ASSERT_TRUE(draw(ImageWriteOrder::RectFirst, grey.get(), &file));
+        EXPECT_EQ(pixelOf(file.ansiPath, 0, 0), c.topLeft) << c.ctm.m22;
+    }
+}
+
 } // namespace
 } // namespace velquin
