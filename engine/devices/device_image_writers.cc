@@ -66,6 +66,11 @@ bool writeBmpHeaders(FILE *f, int width, int height, int bitsPerPixel, uint32_t 
     return std::fwrite(h, sizeof h, 1, f) == 1;
 }
 
+uint32_t rowStride(int width, int bitsPerPixel)
+{
+    return static_cast<uint32_t>((static_cast<unsigned long long>(width) * bitsPerPixel + 31) / 32 * 4);
+}
+
 // stride × height, or 0 when the file's size would not fit its 32-bit size field.
 uint32_t bmpImageSize(uint32_t stride, int height, uint32_t pixelOffset)
 {
@@ -75,11 +80,47 @@ uint32_t bmpImageSize(uint32_t stride, int height, uint32_t pixelOffset)
     return static_cast<uint32_t>(size);
 }
 
+// The pixel array and the opened file of one BMP, with the headers written. The array comes
+// first, so that a failure leaves the image data unread and no file behind.
+struct BmpTarget {
+    File file;
+    PixelArray array;
+    uint32_t stride = 0, imageSize = 0;
+    bool headersWritten = false;
+
+    bool open(const std::string &path, int width, int height, int bitsPerPixel, uint32_t pixelOffset)
+    {
+        if (path.empty() || width < 1 || height < 1)
+            return false;
+        stride = rowStride(width, bitsPerPixel);
+        imageSize = bmpImageSize(stride, height, pixelOffset);
+        if (imageSize == 0)
+            return false;
+        array.reset(static_cast<uint8_t *>(std::calloc(imageSize, 1)));
+        if (!array)
+            return false;
+        file.reset(std::fopen(path.c_str(), "w+b"));
+        if (!file)
+            return false;
+        headersWritten = writeBmpHeaders(file.get(), width, height, bitsPerPixel, pixelOffset, imageSize);
+        return true;
+    }
+
+    // Array row of image row y (the top row is the file's last).
+    uint8_t *row(int y, int height) { return array.get() + static_cast<size_t>(height - 1 - y) * stride; }
+
+    bool finishWith(const std::string &path, bool written)
+    {
+        written = std::fwrite(array.get(), imageSize, 1, file.get()) == 1 && headersWritten && written;
+        return finish(std::move(file), path, written);
+    }
+};
+
 } // namespace
 
 uint32_t bmpStride(int width, int bitsPerPixel)
 {
-    return static_cast<uint32_t>((static_cast<unsigned long long>(width) * bitsPerPixel + 31) / 32 * 4);
+    return rowStride(width, bitsPerPixel);
 }
 
 uint8_t bmpComponent(int component)
@@ -107,29 +148,17 @@ bool writeImageBmp24(Stream *str, const std::string &path, int width, int height
 {
     if (dataRead)
         *dataRead = false;
-    if (!str || path.empty() || !colorMap || width < 1 || height < 1)
-        return false;
-    constexpr uint32_t offset = kFileHeaderSize + kInfoHeaderSize;
-    const uint32_t stride = bmpStride(width, 24);
-    const uint32_t imageSize = bmpImageSize(stride, height, offset);
-    if (imageSize == 0)
-        return false;
-    // The array comes first, so that a failure leaves the data unread and no file behind.
-    PixelArray array(static_cast<uint8_t *>(std::calloc(imageSize, 1)));
-    if (!array)
-        return false;
-    File file(std::fopen(path.c_str(), "w+b"));
-    if (!file)
+    BmpTarget bmp;
+    if (!str || !colorMap || !bmp.open(path, width, height, 24, kFileHeaderSize + kInfoHeaderSize))
         return false;
     if (dataRead)
         *dataRead = true;
-    bool written = writeBmpHeaders(file.get(), width, height, 24, offset, imageSize);
     ImageStream pixels(str, width, colorMap->getNumPixelComps(), colorMap->getBits());
     pixels.reset();
     unsigned char pix[gfxColorMaxComps];
     bool more = true;
     for (int y = 0; y < height && more; ++y) {
-        uint8_t *row = array.get() + static_cast<size_t>(height - 1 - y) * stride;
+        uint8_t *row = bmp.row(y, height);
         for (int x = 0; x < width; ++x) {
             if (!pixels.getPixel(pix)) { // truncated data: the rest stays black
                 more = false;
@@ -142,27 +171,16 @@ bool writeImageBmp24(Stream *str, const std::string &path, int width, int height
             row[3 * x + 2] = bmpComponent(rgb.r);
         }
     }
-    written = std::fwrite(array.get(), imageSize, 1, file.get()) == 1 && written;
     pixels.close();
-    return finish(std::move(file), path, written);
+    return bmp.finishWith(path, true);
 }
 
 bool writeImageBmp1(Stream *str, const std::string &path, int width, int height, bool invert, bool *dataRead)
 {
     if (dataRead)
         *dataRead = false;
-    if (!str || path.empty() || width < 1 || height < 1)
-        return false;
-    constexpr uint32_t offset = kFileHeaderSize + kInfoHeaderSize + kPaletteSize;
-    const uint32_t stride = bmpStride(width, 1);
-    const uint32_t imageSize = bmpImageSize(stride, height, offset);
-    if (imageSize == 0)
-        return false;
-    PixelArray array(static_cast<uint8_t *>(std::calloc(imageSize, 1)));
-    if (!array)
-        return false;
-    File file(std::fopen(path.c_str(), "w+b"));
-    if (!file)
+    BmpTarget bmp;
+    if (!str || !bmp.open(path, width, height, 1, kFileHeaderSize + kInfoHeaderSize + kPaletteSize))
         return false;
     if (dataRead)
         *dataRead = true;
@@ -172,22 +190,20 @@ bool writeImageBmp1(Stream *str, const std::string &path, int width, int height,
         palette[i] = invert ? white[i] : black[i];
         palette[4 + i] = invert ? black[i] : white[i];
     }
+    const bool paletteWritten = std::fwrite(palette, sizeof palette, 1, bmp.file.get()) == 1;
     str->reset();
-    bool written = writeBmpHeaders(file.get(), width, height, 1, offset, imageSize) &&
-                   std::fwrite(palette, sizeof palette, 1, file.get()) == 1;
     const int rowBytes = (width + 7) / 8;
     bool more = true;
     for (int y = 0; y < height; ++y) {
-        uint8_t *row = array.get() + static_cast<size_t>(height - 1 - y) * stride;
+        uint8_t *row = bmp.row(y, height);
         for (int i = 0; i < rowBytes; ++i) {
             const int c = more ? str->getChar() : EOF;
             more = c != EOF;
             row[i] = c == EOF ? 0xFF : static_cast<uint8_t>(c);
         }
     }
-    written = std::fwrite(array.get(), imageSize, 1, file.get()) == 1 && written;
     str->close();
-    return finish(std::move(file), path, written);
+    return bmp.finishWith(path, paletteWritten);
 }
 
 } // namespace velquin
