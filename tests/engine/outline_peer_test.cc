@@ -1,8 +1,10 @@
-// The outline as `velquin outline` prints it equals qpdf's reading of the same document: the
-// same titles at the same depths going to the same pages.
+// The outline as `velquin outline` prints it equals the peers' reading of the same document
+// (qpdf, and poppler's pdftohtml): the same titles at the same depths going to the same pages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -20,12 +22,13 @@ std::string run(const std::string &command)
     return out;
 }
 
-void expectSameAsQpdf(const std::string &pdf)
+// peer: "qpdf" or "pdftohtml" (see outline_peer.py).
+void expectSameAsPeer(const std::string &pdf, const char *peer)
 {
     const std::string ours = run(std::string(VELQUIN_CLI) + " outline '" + pdf + "'");
-    const std::string peer = run(std::string("python3 " VELQUIN_SOURCE_DIR "/tests/engine/outline_qpdf.py '") + pdf + "'");
+    const std::string theirs = run(std::string("python3 " VELQUIN_SOURCE_DIR "/tests/engine/outline_peer.py ") + peer + " '" + pdf + "'");
     EXPECT_FALSE(ours.empty());
-    EXPECT_EQ(ours, peer);
+    EXPECT_EQ(ours, theirs) << peer;
 }
 
 // Depth four, three to four items a level, every go-to form a writer uses, titles in both text
@@ -73,18 +76,33 @@ testpdf::PdfBuilder deepOutline()
     return pdf;
 }
 
-TEST(OutlinePeer, DeepOutlineMatchesQpdf)
+TEST(OutlinePeer, DeepOutlineMatchesBothPeers)
 {
-    const testpdf::PdfBuilder pdf = deepOutline();
-    const std::string path = testing::TempDir() + "velquin-deep-outline.pdf";
-    ASSERT_TRUE(pdf.write(path));
-    expectSameAsQpdf(path);
-    std::remove(path.c_str());
+    const testpdf::TempDir dir;
+    ASSERT_TRUE(deepOutline().write(dir.file("deep.pdf")));
+    expectSameAsPeer(dir.file("deep.pdf"), "qpdf");
+    expectSameAsPeer(dir.file("deep.pdf"), "pdftohtml");
 }
 
-TEST(OutlinePeer, SampleOutlineMatchesQpdf)
+TEST(OutlinePeer, SampleOutlineMatchesBothPeers)
 {
-    expectSameAsQpdf(VELQUIN_SOURCE_DIR "/samples/sample.pdf");
+    expectSameAsPeer(VELQUIN_SOURCE_DIR "/samples/sample.pdf", "qpdf");
+    expectSameAsPeer(VELQUIN_SOURCE_DIR "/samples/sample.pdf", "pdftohtml");
+}
+
+// Manuals that other writers made, where the Debian image ships them. Their destinations are
+// dictionaries in the name tree, which qpdf does not follow, so pdftohtml is the peer.
+TEST(OutlinePeer, RealManualsMatchPdftohtml)
+{
+    int compared = 0;
+    for (const char *pdf : {"/usr/share/doc/libtasn1-doc/libtasn1.pdf", "/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf"}) {
+        if (access(pdf, R_OK) != 0)
+            continue;
+        expectSameAsPeer(pdf, "pdftohtml");
+        ++compared;
+    }
+    if (compared == 0)
+        GTEST_SKIP() << "no manual with an outline on this machine";
 }
 
 TEST(VelquinOutline, ADocumentWithoutAnOutlinePrintsNothing)
