@@ -80,9 +80,10 @@ bool decode_bmp(FILE *in, Image *image)
     const int fileStride = Image::stride_for(width, bpp);
     const int outBpp = bpp == 32 ? 24 : bpp;
     const int stride = Image::stride_for(width, outBpp);
-    std::vector<uint8_t> bits, line(fileStride);
+    Raster bits;
+    std::vector<uint8_t> line(fileStride);
     try {
-        bits.resize(static_cast<size_t>(stride) * height);
+        bits.assign(static_cast<size_t>(stride) * height, 0);
     } catch (const std::bad_alloc &) {
         return false;
     }

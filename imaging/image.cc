@@ -35,21 +35,24 @@ bool Image::create_from_array(const uint8_t *rows, int width, int height, int bp
     if (rowSize < rowBytes || rowBytes > (1 << 28))
         return false;
     const int stride = stride_for(width, bpp);
-    std::vector<uint8_t> bits;
+    Raster bits;
     try {
         bits.resize(static_cast<size_t>(stride) * height);
     } catch (const std::bad_alloc &) {
         return false;
     }
-    for (int i = 0; i < height; ++i)
-        std::memcpy(bits.data() + static_cast<size_t>(i) * stride, rows + static_cast<size_t>(i) * rowSize, rowBytes);
+    for (int i = 0; i < height; ++i) {
+        uint8_t *dst = bits.data() + static_cast<size_t>(i) * stride;
+        std::memcpy(dst, rows + static_cast<size_t>(i) * rowSize, rowBytes);
+        std::memset(dst + rowBytes, 0, stride - rowBytes);
+    }
     adopt(std::move(bits), width, height, bpp, bpp == 1 ? mono_palette() : bpp == 8 ? grey_palette() : std::vector<Rgb>());
     // Memory row 0 is the bottom row: the first array row lands at the bottom unless flipped.
     bottomUp_ = !flipRows;
     return true;
 }
 
-void Image::adopt(std::vector<uint8_t> bits, int width, int height, int bpp, std::vector<Rgb> palette)
+void Image::adopt(Raster bits, int width, int height, int bpp, std::vector<Rgb> palette)
 {
     bits_ = std::move(bits);
     width_ = width;
@@ -107,9 +110,9 @@ bool Image::decrease_bpp_8()
     if (bpp_ != 24)
         return false;
     const int stride = stride_for(width_, 8);
-    std::vector<uint8_t> bits;
+    Raster bits;
     try {
-        bits.resize(static_cast<size_t>(stride) * height_);
+        bits.assign(static_cast<size_t>(stride) * height_, 0);
     } catch (const std::bad_alloc &) {
         return false;
     }

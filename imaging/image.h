@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velquin::imaging {
@@ -32,6 +34,30 @@ constexpr int kDefaultDpi = 96;
 constexpr int kDefaultJpegQuality = 90;
 // A codec option that was never set.
 constexpr int kNoCodecOption = -1;
+
+// Raster bytes that are not zeroed when allocated: page rasters are overwritten whole at
+// once, and zeroing a page first would cost as much as copying it.
+template<typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template<typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template<typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U> &) noexcept { }
+    template<typename U>
+    void construct(U *p) noexcept
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template<typename U, typename... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using Raster = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
 
 struct Rgb {
     uint8_t r, g, b;
@@ -97,12 +123,12 @@ public:
 
     // Takes over an already decoded raster (used by the decoders): `bits` holds `height`
     // rows of stride() bytes, bottom-up.
-    void adopt(std::vector<uint8_t> bits, int width, int height, int bpp, std::vector<Rgb> palette);
+    void adopt(Raster bits, int width, int height, int bpp, std::vector<Rgb> palette);
 
     static int stride_for(int width, int bpp);
 
 private:
-    std::vector<uint8_t> bits_;
+    Raster bits_;
     std::vector<Rgb> palette_;
     int width_ = 0, height_ = 0, bpp_ = 0, stride_ = 0;
     bool bottomUp_ = true;

@@ -70,7 +70,7 @@ bool compress(jpeg_compress_struct *c, const Image &image, FILE *out, std::vecto
     return true;
 }
 
-bool decompress(jpeg_decompress_struct *d, FILE *in, std::vector<uint8_t> *bits, int *width, int *height, int *bpp, int *xDpi, int *yDpi)
+bool decompress(jpeg_decompress_struct *d, FILE *in, Raster *bits, int *width, int *height, int *bpp, int *xDpi, int *yDpi)
 {
     ErrorManager *err = reinterpret_cast<ErrorManager *>(d->err);
     if (setjmp(err->jump))
@@ -89,7 +89,7 @@ bool decompress(jpeg_decompress_struct *d, FILE *in, std::vector<uint8_t> *bits,
     if (static_cast<int64_t>(*width) * *height > (int64_t(1) << 30))
         return false;
     const int stride = Image::stride_for(*width, *bpp);
-    bits->resize(static_cast<size_t>(stride) * *height);
+    bits->assign(static_cast<size_t>(stride) * *height, 0);
     while (d->output_scanline < d->output_height) {
         // Stored bottom-up.
         JSAMPROW row = bits->data() + static_cast<size_t>(*height - 1 - static_cast<int>(d->output_scanline)) * stride;
@@ -128,7 +128,7 @@ bool encode_jpeg(const Image &image, FILE *out)
 
 bool decode_jpeg(FILE *in, Image *image)
 {
-    std::vector<uint8_t> bits;
+    Raster bits;
     int width = 0, height = 0, bpp = 0, xDpi = 0, yDpi = 0;
     jpeg_decompress_struct d{};
     ErrorManager err{};

@@ -8,4 +8,6 @@ out=${1:-demo-output}
 mkdir -p "$out"
 build/bin/velquin pages samples/sample.pdf
 build/bin/velquin txt samples/sample.pdf "$out/sample.txt"   # UTF-16LE text of every page
+build/bin/velquin png samples/sample.pdf "$out" --dpi 96
+ls -l "$out"/*.png
 echo "output in $out/"

@@ -28,7 +28,10 @@ ImagePageWriter::~ImagePageWriter()
 void ImagePageWriter::submit(std::function<void()> job)
 {
     if (!thread_.joinable()) {
-        job();
+        try {
+            job();
+        } catch (...) {
+        }
         return;
     }
     std::unique_lock lock(mutex_);
@@ -55,7 +58,11 @@ void ImagePageWriter::run()
         busy_ = true;
         changed_.notify_all();
         lock.unlock();
-        job();
+        try {
+            job();
+        } catch (...) {
+            // A page that cannot be written (out of memory) is not reported, like any other.
+        }
         lock.lock();
         busy_ = false;
         changed_.notify_all();

@@ -20,7 +20,7 @@ public:
     ImagePageWriter &operator=(const ImagePageWriter &) = delete;
 
     // Hands a job over, waiting while an earlier one still waits for its turn. Runs it here
-    // and now when no thread could be started. The job must not throw.
+    // and now when no thread could be started. What a job throws is dropped.
     void submit(std::function<void()> job);
     // Returns once every submitted job has run.
     void wait_idle();
