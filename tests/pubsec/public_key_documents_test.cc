@@ -107,7 +107,6 @@ protected:
     void SetUp() override
     {
         original_ = originalPdf(store_.scratch());
-        ours_ = store_.addCertificate("reader");
         const VqHandle h = OpenPDF(original_.c_str(), nullptr);
         ASSERT_TRUE(isHandle(h));
         expected_ = read(h);
@@ -117,25 +116,14 @@ protected:
         ASSERT_EQ(expected_.title, "A secret title");
     }
 
-    // Writes the encrypted form of the original; the seed and the recipients are filled in
-    // when the test left them empty.
-    std::string encrypted(PublicKeyEncryption e, ContentCipher cipher = ContentCipher::RC2)
-    {
-        if (e.seed.empty())
-            e.seed = seedAndPermissions();
-        if (e.recipients.empty())
-            e.recipients.push_back(envelope(store_.scratch(), e.seed, {ours_}, cipher));
-        const std::string path = store_.scratch().file("encrypted" + std::to_string(++files_) + ".pdf");
-        testpdf::writeFile(path, encryptPdf(original_, e));
-        return path;
-    }
+    std::string encrypted(const PublicKeyEncryption &e, ContentCipher cipher = ContentCipher::RC2) { return desk_.seal(original_, e, cipher); }
 
-    TestCertificateStore store_;
-    ScopedStoreSetting setting_{store_.location()};
-    MessageCapture capture_;
-    std::string original_, ours_;
+    SealingDesk desk_;
+    TestCertificateStore &store_ = desk_.store;
+    MessageCapture &capture_ = desk_.capture;
+    const std::string &ours_ = desk_.reader;
+    std::string original_;
     Reading expected_;
-    int files_ = 0;
 };
 
 struct Form {

@@ -431,4 +431,17 @@ MessageCapture::~MessageCapture()
     VqSetMessageBoxHandler(nullptr, nullptr);
 }
 
+SealingDesk::SealingDesk() : reader(store.addCertificate("reader")) {}
+
+std::string SealingDesk::seal(const std::string &original, PublicKeyEncryption e, ContentCipher cipher)
+{
+    if (e.seed.empty())
+        e.seed = seedAndPermissions();
+    if (e.recipients.empty())
+        e.recipients.push_back(envelope(store.scratch(), e.seed, {reader}, cipher));
+    const std::string path = store.scratch().file("sealed" + std::to_string(++files_) + ".pdf");
+    writeFile(path, encryptPdf(original, e));
+    return path;
+}
+
 } // namespace pubsec_fixture

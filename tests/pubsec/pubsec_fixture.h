@@ -88,6 +88,25 @@ private:
     std::vector<std::string> messages_;
 };
 
+// A store holding the reader's certificate, set as the user's store, and the messages the
+// engine shows, for one test.
+class SealingDesk {
+public:
+    SealingDesk();
+
+    // Writes `original` encrypted for the reader; the seed and the recipients are filled in
+    // when `e` leaves them empty (one envelope for the reader, content encrypted with `cipher`).
+    std::string seal(const std::string &original, PublicKeyEncryption e, ContentCipher cipher = ContentCipher::RC2);
+
+    TestCertificateStore store;
+    ScopedStoreSetting setting{store.location()};
+    MessageCapture capture;
+    std::string reader; // the reader's certificate (PEM file)
+
+private:
+    int files_ = 0;
+};
+
 } // namespace pubsec_fixture
 
 #endif
