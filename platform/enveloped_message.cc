@@ -60,11 +60,18 @@ bool decryptContent(PK11SymKey *key, CK_MECHANISM_TYPE mechanism, SECItem *param
     return ok;
 }
 
+void wipe(std::vector<uint8_t> &bytes)
+{
+    if (!bytes.empty())
+        explicit_bzero(bytes.data(), bytes.size());
+    bytes.clear();
+}
+
 } // namespace
 
 EnvelopedMessage::~EnvelopedMessage()
 {
-    explicit_bzero(content_.data(), content_.size());
+    wipe(content_);
 }
 
 bool EnvelopedMessage::decode(const uint8_t *data, size_t length)
@@ -192,10 +199,8 @@ bool EnvelopedMessage::decrypt(const PrivateKey &key, size_t index)
     if (parameters)
         SECITEM_FreeItem(parameters, PR_TRUE);
     PORT_FreeArena(arena, PR_FALSE);
-    if (!ok) {
-        explicit_bzero(content_.data(), content_.size());
-        content_.clear();
-    }
+    if (!ok)
+        wipe(content_);
     return ok;
 }
 

@@ -140,11 +140,13 @@ const Form kForms[] = {
     {"V2_Length40_RC2", 2, 40, "", ContentCipher::RC2, 5, cryptRC4},
     {"V2_Length128_3DES", 2, 128, "", ContentCipher::DES3, 16, cryptRC4},
     {"V2_NoLength_AES", 2, 0, "", ContentCipher::AES128, 5, cryptRC4},
+    {"V2_Length128_RC2_40", 2, 128, "", ContentCipher::RC2_40, 16, cryptRC4},
     {"V2_Length256_KeepsSixteenBytes", 2, 256, "", ContentCipher::AES128, 16, cryptRC4},
     {"V4_CFM_V2_RC2", 4, 128, "V2", ContentCipher::RC2, 16, cryptRC4},
     {"V4_CFM_V2_NoLength", 4, 0, "V2", ContentCipher::DES3, 16, cryptRC4},
     {"V4_CFM_AESV2_AES", 4, 128, "AESV2", ContentCipher::AES128, 16, cryptAES},
     {"V4_CFM_AESV2_RC2", 4, 128, "AESV2", ContentCipher::RC2, 16, cryptAES},
+    {"V4_CFM_AESV2_AES256", 4, 128, "AESV2", ContentCipher::AES256, 16, cryptAES},
     {"V4_OtherCFM_KeyLengthZero", 4, 128, "None", ContentCipher::AES128, 0, cryptRC4},
     {"V4_NoCFM_KeyLengthZero", 4, 128, "", ContentCipher::AES128, 0, cryptRC4},
 };

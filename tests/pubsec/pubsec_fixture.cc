@@ -357,7 +357,14 @@ std::string envelope(const TempDir &scratch, const std::string &content, const s
     static int counter = 0;
     const std::string in = scratch.file("content" + std::to_string(++counter)), out = in + ".p7m";
     writeFile(in, content);
-    const char *option = cipher == ContentCipher::RC2 ? " -rc2-128" : cipher == ContentCipher::DES3 ? " -des3" : " -aes128";
+    const char *option = "";
+    switch (cipher) {
+    case ContentCipher::RC2: option = " -rc2-128"; break;
+    case ContentCipher::RC2_40: option = " -rc2-40"; break;
+    case ContentCipher::DES3: option = " -des3"; break;
+    case ContentCipher::AES128: option = " -aes128"; break;
+    case ContentCipher::AES256: option = " -aes256"; break;
+    }
     std::string command = "openssl cms -encrypt -binary -outform DER -provider legacy -provider default";
     command += option;
     if (streamed)

@@ -37,7 +37,7 @@ private:
     int serial_ = 0;
 };
 
-enum class ContentCipher { RC2, DES3, AES128 };
+enum class ContentCipher { RC2, RC2_40, DES3, AES128, AES256 };
 
 // CMS enveloped data of `content` for the given certificates (PEM files), DER; with
 // `streamed`, BER with indefinite lengths as streaming writers produce it.
