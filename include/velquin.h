@@ -377,6 +377,26 @@ VELQUIN_API int VELQUIN_CALL PDF2HTMW(VqHandle doc, const char *pageList, const 
 
 /* ---- RTF export ---------------------------------------------------------------------- */
 
+/*
+ * Converts the pages of a page list (as for PDF2TXT) into one RTF document: each page at 4/3
+ * of its PDF size, its text runs as absolutely positioned frames, its images as embedded JPEG
+ * or metafile pictures. Nothing is written while the pages are interpreted; then the whole
+ * document is written. The callback sees each converted page twice: (1, entries in the list,
+ * position) before the page is interpreted, and (1, converted pages, n) before it is written;
+ * 0 stops either loop (what was converted is still written as a complete document).
+ *
+ * PDF2RTF appends to the file (created when missing) with every line feed written as CR LF;
+ * PDF2RTFW creates or replaces the file and writes the document's bytes unchanged.
+ *
+ * Returns 0 when the page loop ran and the document was written (also when stopped, or when the
+ * list gave no page: the document then has no pages); -1 for a null handle, a null or empty
+ * file name, or a file that cannot be opened (nothing is written). The temporary picture files
+ * are deleted before the call returns.
+ */
+VELQUIN_API int VELQUIN_CALL PDF2RTF(VqHandle doc, const char *pageList, const char *fileName, ProgressCallback progress);
+/* As PDF2RTF, with a UTF-16 file name, replacing the file; the page list stays narrow. */
+VELQUIN_API int VELQUIN_CALL PDF2RTFW(VqHandle doc, const char *pageList, const VqWChar *fileName, ProgressCallback progress);
+
 /* ---- Public-key documents ------------------------------------------------------------ */
 
 /*

@@ -17,6 +17,7 @@ const std::vector<Command> &commands()
         tgaCommand,
         jpgCommand,
         tifCommand,
+        rtfCommand,
     };
     return all;
 }

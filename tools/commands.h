@@ -18,6 +18,7 @@ extern const Command pcxCommand;
 extern const Command tgaCommand;
 extern const Command jpgCommand;
 extern const Command tifCommand;
+extern const Command rtfCommand;
 
 } // namespace cli
 

@@ -1,0 +1,104 @@
+// PDF2RTF and PDF2RTFW: the listed pages as one RTF document.
+//
+// Nothing reaches the file while pages are interpreted: the device fills the page model, then
+// the writer writes it all. The device goes last, because deleting it deletes the picture
+// files that the writer embeds.
+#include <PDFDoc.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/api/document_handle.h"
+#include "engine/api/export_guard.h"
+#include "engine/api/page_geometry.h"
+#include "engine/api/page_list.h"
+#include "engine/devices/rtf_output_dev.h"
+#include "engine/settings/engine_settings.h"
+#include "platform/crlf_stream.h"
+#include "platform/text_encoding.h"
+
+using namespace velquin;
+
+namespace {
+
+constexpr int kFailed = -1;
+constexpr double kRtfDpi = 96;
+constexpr int kWriteMode = 2;
+
+enum class RtfFileMode {
+    AppendText,      // "a+": old bytes stay, every line feed becomes CR LF
+    ReplaceBinary,   // "w+b": exactly the writer's bytes
+};
+
+std::FILE *openOutput(const std::string &path, RtfFileMode mode)
+{
+    if (mode == RtfFileMode::AppendText)
+        return platform::open_text_mode_file(path.c_str(), "a+");
+    return std::fopen(path.c_str(), "w+b");
+}
+
+int exportRtf(VqHandle handle, const char *pageList, const std::string &path, RtfFileMode mode, ProgressCallback progress)
+{
+    PDFDoc *doc = documentFromHandle(handle);
+    if (!doc || path.empty())
+        return kFailed;
+    int result = kFailed;
+    initGlobalParams();
+
+    RtfDocument *document = rtf_document_new();
+    if (!document)
+        return kFailed;
+    currentRtfDocument = document;
+    const int pageCount = doc->getNumPages();
+    document->page_count = static_cast<int16_t>(pageCount);
+    if (pageCount >= 1) {
+        document->height = static_cast<int32_t>(std::trunc(getPageMediaHeightRotated(doc, 1)));
+        document->width = static_cast<int32_t>(std::trunc(getPageMediaWidthRotated(doc, 1)));
+    }
+    document->first_page = nullptr;
+
+    auto device = std::make_unique<RtfOutputDev>();
+    PageArray pages;
+    const int count = parsePageList(pages, pageList);
+    if (device->isOk()) {
+        displayPageList(doc, device.get(), pages.data(), count, kRtfDpi, progress);
+        result = 0;
+    }
+
+    // A file that cannot be opened is a failure, not a document written.
+    std::FILE *file = openOutput(path, mode);
+    if (file)
+        rtf_document_write(document, file, kWriteMode, progress);
+    else
+        result = kFailed;
+    rtf_document_free(document);
+    currentRtfDocument = nullptr;
+    if (file)
+        std::fclose(file);
+    device.reset();
+    return result;
+}
+
+} // namespace
+
+extern "C" {
+
+VELQUIN_API int VELQUIN_CALL PDF2RTF(VqHandle doc, const char *pageList, const char *fileName, ProgressCallback progress)
+{
+    return exportGuard(kFailed, [&] {
+        return exportRtf(doc, pageList, fileName ? fileName : "", RtfFileMode::AppendText, progress);
+    });
+}
+
+VELQUIN_API int VELQUIN_CALL PDF2RTFW(VqHandle doc, const char *pageList, const VqWChar *fileName, ProgressCallback progress)
+{
+    return exportGuard(kFailed, [&] {
+        // File names are UTF-8 on this platform.
+        const std::string path = fileName ? platform::utf16_to_utf8(fileName) : std::string();
+        return exportRtf(doc, pageList, path, RtfFileMode::ReplaceBinary, progress);
+    });
+}
+
+} // extern "C"

@@ -1,0 +1,276 @@
+#include "engine/devices/rtf_output_dev.h"
+
+#include <GfxFont.h>
+#include <GfxState.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/devices/unicode_units.h"
+#include "platform/file_system.h"
+#include "platform/locations.h"
+#include "platform/text_encoding.h"
+
+namespace velquin {
+
+RtfDocument *currentRtfDocument = nullptr;
+
+namespace {
+
+constexpr int kTextBlock = 1;
+constexpr int kPicture = 2;
+constexpr uint32_t kPageFlags = 0x402; // layout mode 2 and absolute frames
+constexpr int kRunBreakDistance = 10;  // pixels between baselines that begin a new run
+constexpr char16_t kNoMapping = 0xFFFD;
+
+// The picture files go to a folder of this device's own: names like "$PDF1.JPG" are predictable,
+// and the temporary folder is shared by every user of the machine.
+std::u16string makePrivateImageFolder()
+{
+    std::string pattern = platform::temp_folder() + "velquin-rtf-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        return {};
+    return platform::utf8_to_utf16(pattern + "/");
+}
+
+uint8_t colorByte(GfxColorComp c)
+{
+    return static_cast<uint8_t>(static_cast<int>(colToDbl(c) * 255 + 0.5));
+}
+
+// A longer name is cut to the 63 bytes the field holds.
+void copyFaceName(char (&dest)[64], const std::string &face)
+{
+    const size_t n = std::min(face.size(), sizeof dest - 1);
+    std::memcpy(dest, face.data(), n);
+    dest[n] = '\0';
+}
+
+} // namespace
+
+struct RtfOutputDev::CharStyle {
+    double tx, ty;
+    int size;
+    std::string face;
+    int flags;
+    uint8_t color[3];
+    int top;
+};
+
+RtfOutputDev::RtfOutputDev()
+{
+    imageState.imageFolder = makePrivateImageFolder();
+}
+
+RtfOutputDev::~RtfOutputDev()
+{
+    const std::u16string &folder = imageState.imageFolder;
+    if (!folder.empty()) {
+        for (int i = 1; i <= imageState.imageCounter; ++i) {
+            const std::string jpeg = platform::utf16_to_utf8(deviceImagePath(folder, i, true));
+            if (platform::path_exists(jpeg))
+                platform::delete_file(jpeg);
+            else
+                platform::delete_file(platform::utf16_to_utf8(deviceImagePath(folder, i, false)));
+        }
+        platform::remove_directory(platform::utf16_to_utf8(folder));
+    }
+    // A page that was never handed over, with its pending run, is still the device's.
+    closeRun();
+    rtf_page_free(curPage);
+    for (void *p : pathCopies)
+        rtf_free(p);
+}
+
+void RtfOutputDev::startPage(int pageNum, GfxState *state, XRef *)
+{
+    closeRun();
+    rtf_page_free(curPage);
+    curPage = rtf_page_new();
+    if (!curPage)
+        return;
+    curPage->height = static_cast<uint32_t>(state->getPageHeight());
+    curPage->width = static_cast<uint32_t>(state->getPageWidth());
+    curPage->resolution = 72;
+    curPage->page_number = static_cast<int16_t>(pageNum);
+    curPage->flags = kPageFlags;
+}
+
+void RtfOutputDev::endPage()
+{
+    if (!curPage)
+        return;
+    closeRun();
+    if (currentRtfDocument)
+        rtf_document_add_page(currentRtfDocument, curPage);
+    else
+        rtf_page_free(curPage); // nobody would ever release it
+    curPage = nullptr;
+    runStartY = 0;
+}
+
+void RtfOutputDev::updateCTM(GfxState *, double m11, double m12, double m21, double m22, double, double)
+{
+    imageState.lastCtmUpdate = {static_cast<float>(m11), static_cast<float>(m12), static_cast<float>(m21), static_cast<float>(m22)};
+}
+
+// Links the pending run into its text block and the block into the page.
+void RtfOutputDev::closeRun()
+{
+    if (curElement && curRun && curPage) {
+        rtf_element_add_run(curElement, curRun);
+        rtf_page_add_element(curPage, curElement);
+    } else {
+        rtf_run_free(curRun);
+        rtf_element_free(curElement);
+    }
+    curElement = nullptr;
+    curRun = nullptr;
+}
+
+// Makes the run and its text block from the run's first character. When memory runs out,
+// neither exists and the characters of this run are dropped.
+void RtfOutputDev::beginRun(const CharStyle &s)
+{
+    curRun = rtf_run_new();
+    curElement = rtf_element_new(kTextBlock);
+    if (!curRun || !curElement) {
+        rtf_run_free(curRun);
+        rtf_element_free(curElement);
+        curRun = nullptr;
+        curElement = nullptr;
+        return;
+    }
+    curRun->x = static_cast<int32_t>(s.tx);
+    curRun->y = s.top;
+    curRun->line_height = s.size;
+    curRun->charset = 256;
+    copyFaceName(curRun->font_name, s.face);
+    curRun->font_size = s.size;
+    curRun->flags = static_cast<uint32_t>(s.flags);
+    std::memcpy(curRun->color, s.color, 3);
+
+    curElement->x = static_cast<uint32_t>(static_cast<int32_t>(s.tx));
+    curElement->y = static_cast<uint32_t>(s.top);
+    curElement->height = static_cast<uint32_t>(s.size);
+    curElement->direction = 0;
+}
+
+void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, double, double, double, CharCode, int nBytes, const Unicode *u, int uLen)
+{
+    if (!curPage)
+        return;
+    CharStyle s;
+    const DevicePoint p = devicePoint(state, x, y);
+    s.tx = p.x;
+    s.ty = p.y;
+    s.size = static_cast<int>(state->getTransformedFontSize());
+    const GfxFont *font = state->getFont().get();
+    s.face = "SimSun";
+    s.flags = 0;
+    if (font) {
+        if (!font->getEmbeddedFontName() && font->getName())
+            s.face = *font->getName();
+        s.flags = (font->isBold() ? 1 : 0) | (font->isItalic() ? 2 : 0);
+    }
+    GfxRGB rgb;
+    state->getFillRGB(&rgb);
+    s.color[0] = colorByte(rgb.r);
+    s.color[1] = colorByte(rgb.g);
+    s.color[2] = colorByte(rgb.b);
+    s.top = std::abs(static_cast<int>(s.ty) - s.size);
+
+    // A new run begins with a line more than 10 pixels away or another style; a change of
+    // face, size or colour alone keeps the run.
+    if (!curRun || std::fabs(runStartY - s.ty) > kRunBreakDistance || s.flags != runFlags) {
+        runStartX = s.tx;
+        runFlags = s.flags;
+        closeRun();
+        beginRun(s);
+        runStartY = static_cast<float>(s.ty);
+    }
+
+    // lastX is still the previous character's x here (of the run before, for a run's first).
+    const int w = std::abs(static_cast<int>(lastX - runStartX)) + static_cast<int>(dx) * nBytes + static_cast<int>(state->getCharSpace()) + 3 * s.size + 15;
+    if (curRun) {
+        curRun->width = w;
+        curElement->width = static_cast<uint32_t>(w);
+        const double pageWidth = state->getPageWidth();
+        if (curElement->x + curElement->width > pageWidth)
+            curElement->width = static_cast<uint32_t>(static_cast<int>(pageWidth) - static_cast<int>(curElement->x) - 15);
+    }
+    lastX = static_cast<float>(s.tx);
+    if (!curRun)
+        return;
+
+    RtfChar *c = rtf_char_new();
+    if (!c)
+        return;
+    c->x = static_cast<int32_t>(s.tx);
+    c->y = s.top;
+    c->width = s.size;
+    c->height = s.size;
+    c->charset = 256;
+    copyFaceName(c->font_name, s.face);
+    c->font_size = s.size;
+    c->flags = static_cast<uint32_t>(s.flags);
+    std::memcpy(c->color, s.color, 3);
+    // A glyph without a Unicode mapping shows as the replacement character.
+    c->code = uLen > 0 ? firstUtf16Unit(u, uLen) : kNoMapping;
+    rtf_run_add_char(curRun, c);
+}
+
+void RtfOutputDev::addPicture(const DeviceImageFile &file)
+{
+    closeRun();
+    RtfElement *e = rtf_element_new(kPicture);
+    auto *path = static_cast<char *>(rtf_alloc(static_cast<uint32_t>(file.ansiPath.size() + 1)));
+    if (e && path && curPage) {
+        std::memcpy(path, file.ansiPath.c_str(), file.ansiPath.size() + 1);
+        pathCopies.push_back(path);
+        e->x = static_cast<uint32_t>(file.rect.x0);
+        e->y = static_cast<uint32_t>(file.rect.y0);
+        e->width = static_cast<uint32_t>(std::abs(file.rect.x1 - file.rect.x0));
+        e->height = static_cast<uint32_t>(std::abs(file.rect.y1 - file.rect.y0));
+        e->format = file.isJpeg ? 1 : 4;
+        e->source = 1;
+        e->data = reinterpret_cast<uint8_t *>(path);
+        e->data_length = static_cast<int32_t>(file.widePath.size());
+        e->reserved = 1;
+        e->wrap = 0;
+        rtf_page_add_element(curPage, e);
+    } else {
+        rtf_element_free(e);
+        rtf_free(path);
+    }
+    runStartY = 0;
+}
+
+void RtfOutputDev::drawImageMask(GfxState *state, Object *ref, Stream *str, int width, int height, bool invert, bool interpolate, bool inlineImg)
+{
+    if (imageState.imageFolder.empty()) {
+        OutputDev::drawImageMask(state, ref, str, width, height, invert, interpolate, inlineImg); // skips inline data
+        return;
+    }
+    DeviceImageFile file;
+    if (writeDeviceImageMask(imageState, state, str, width, height, invert, inlineImg, ImageWriteOrder::FileFirst, &file))
+        addPicture(file);
+}
+
+void RtfOutputDev::drawImage(GfxState *state, Object *ref, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool interpolate, const int *maskColors,
+                             bool inlineImg)
+{
+    if (imageState.imageFolder.empty()) {
+        OutputDev::drawImage(state, ref, str, width, height, colorMap, interpolate, maskColors, inlineImg);
+        return;
+    }
+    DeviceImageFile file;
+    if (writeDeviceImage(imageState, state, str, width, height, colorMap, inlineImg, ImageWriteOrder::FileFirst, &file))
+        addPicture(file);
+}
+
+} // namespace velquin

@@ -1,0 +1,70 @@
+// The RTF export's device: while poppler interprets a page, it fills the RTF page model with
+// one page, a text block per run of text (absolutely positioned, flags 0x402) and a picture
+// element per image, and hands the page to currentRtfDocument when the page ends.
+//
+// Positions and sizes are device pixels at the export's resolution (96 dpi), truncated; the
+// writer reads them as points, so the document shows each page at 4/3 of its PDF size. The
+// picture files live in a private folder of the temporary folder until the device is
+// destroyed, which must happen after the document has been written.
+#ifndef VELQUIN_ENGINE_DEVICES_RTF_OUTPUT_DEV_H
+#define VELQUIN_ENGINE_DEVICES_RTF_OUTPUT_DEV_H
+
+#include <vector>
+
+#include "engine/devices/device_image_file.h"
+#include "engine/devices/output_dev.h"
+#include "rtfwriter/rtf_model.h"
+
+namespace velquin {
+
+// The document the RTF export is filling; set by the export for the length of one call.
+extern RtfDocument *currentRtfDocument;
+
+class RtfOutputDev : public OutputDev
+{
+public:
+    RtfOutputDev();
+    ~RtfOutputDev() override;
+
+    bool isOk() override { return ok; }
+    bool upsideDown() override { return true; }
+    bool useDrawChar() override { return true; }
+    bool interpretType3Chars() override { return false; }
+    bool needNonText() override { return true; }
+
+    void startPage(int pageNum, GfxState *state, XRef *xref) override;
+    void endPage() override;
+    void updateCTM(GfxState *state, double m11, double m12, double m21, double m22, double m31, double m32) override;
+    void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX, double originY, CharCode code, int nBytes, const Unicode *u,
+                  int uLen) override;
+    void drawImageMask(GfxState *state, Object *ref, Stream *str, int width, int height, bool invert, bool interpolate, bool inlineImg) override;
+    void drawImage(GfxState *state, Object *ref, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool interpolate, const int *maskColors,
+                   bool inlineImg) override;
+
+    // The folder that holds this device's picture files, with a trailing "/"; empty when none
+    // could be made (then no picture is written).
+    const std::u16string &imageFolder() const { return imageState.imageFolder; }
+
+private:
+    struct CharStyle;
+
+    void closeRun();
+    void beginRun(const CharStyle &style);
+    void addPicture(const DeviceImageFile &file);
+
+    bool ok = true;
+    DeviceImageState imageState;
+    RtfPage *curPage = nullptr;
+    RtfElement *curElement = nullptr;
+    RtfRun *curRun = nullptr;
+    int runFlags = -1;
+    double runStartX = 0;
+    float runStartY = 0;
+    float lastX = 0;
+    // Path copies of the picture elements: the model does not own them, so the device does.
+    std::vector<void *> pathCopies;
+};
+
+} // namespace velquin
+
+#endif

@@ -1,0 +1,320 @@
+// The RTF device fills the page model: runs, text blocks, characters, pictures and pages.
+#include <gtest/gtest.h>
+
+#include <PDFDoc.h>
+#include <goo/GooString.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/api/page_list.h"
+#include "engine/devices/rtf_output_dev.h"
+#include "engine/settings/engine_settings.h"
+#include "pdf_builder.h"
+#include "platform/file_system.h"
+#include "platform/text_encoding.h"
+#include "temp_dir.h"
+
+using namespace velquin;
+using namespace testpdf;
+
+namespace {
+
+// Interprets every page of a PDF onto a fresh RTF device at 96 dpi and keeps the model.
+struct Converted {
+    RtfDocument *doc = rtf_document_new();
+    std::unique_ptr<RtfOutputDev> device = std::make_unique<RtfOutputDev>();
+    std::vector<std::string> pictureFiles;
+
+    explicit Converted(const std::string &pdfPath)
+    {
+        initGlobalParams();
+        PDFDoc pdf(std::make_unique<GooString>(pdfPath));
+        currentRtfDocument = doc;
+        std::vector<int> pages;
+        for (int i = 1; i <= pdf.getNumPages(); ++i)
+            pages.push_back(i);
+        displayPageList(&pdf, device.get(), pages.data(), int(pages.size()), 96, nullptr);
+        currentRtfDocument = nullptr;
+        for (RtfPage *p = doc ? doc->first_page : nullptr; p; p = p->next)
+            for (RtfElement *e = p->elements; e; e = e->next)
+                if (e->kind == 2)
+                    pictureFiles.push_back(reinterpret_cast<const char *>(e->data));
+    }
+    ~Converted()
+    {
+        rtf_document_free(doc);
+    }
+    RtfPage *page(int n) const
+    {
+        RtfPage *p = doc->first_page;
+        while (p && --n > 0)
+            p = p->next;
+        return p;
+    }
+};
+
+std::vector<RtfElement *> elements(const RtfPage *page)
+{
+    std::vector<RtfElement *> out;
+    for (RtfElement *e = page ? page->elements : nullptr; e; e = e->next)
+        out.push_back(e);
+    return out;
+}
+
+std::u16string runText(const RtfRun *run)
+{
+    std::u16string s;
+    for (const RtfChar *c = run->chars; c; c = c->next)
+        s += static_cast<char16_t>(c->code);
+    return s;
+}
+
+std::u16string blockText(const RtfElement *e)
+{
+    return e && e->kind == 1 && e->runs ? runText(e->runs) : u"";
+}
+
+// Helvetica (F1), Helvetica-Bold (F2) with a descriptor carrying the bold flag.
+struct Fonts {
+    int regular, bold;
+    std::string resources;
+    explicit Fonts(PdfBuilder &b)
+    {
+        regular = b.standardFont("Helvetica");
+        const int desc = b.add("<< /Type /FontDescriptor /FontName /Helvetica-Bold /Flags 262176 /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent "
+                               "-200 /CapHeight 700 /StemV 140 >>");
+        bold = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /FontDescriptor " + std::to_string(desc) + " 0 R >>");
+        resources = "/Font << /F1 " + std::to_string(regular) + " 0 R /F2 " + std::to_string(bold) + " 0 R >>";
+    }
+};
+
+std::string onePage(const TempDir &dir, const std::string &name, const std::string &content, const std::string &extraResources = "", const std::string &mediaBox = "0 0 612 792")
+{
+    PdfBuilder b;
+    Fonts f(b);
+    PageSpec p;
+    p.mediaBox = mediaBox;
+    p.resources = f.resources + extraResources;
+    p.content = content;
+    b.addPage(p);
+    const std::string path = dir.file(name);
+    b.write(path);
+    return path;
+}
+
+} // namespace
+
+TEST(RtfOutputDev, EmptyPageHasNoElementsAndTheDevicesPageFields)
+{
+    TempDir dir;
+    PdfBuilder b;
+    b.addPage(PageSpec{});
+    PageSpec second;
+    second.mediaBox = "0 0 300 150";
+    b.addPage(second);
+    b.write(dir.file("empty.pdf"));
+    Converted c(dir.file("empty.pdf"));
+    ASSERT_EQ(c.doc->page_count, 2);
+    RtfPage *p = c.page(2);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->elements, nullptr);
+    EXPECT_EQ(p->flags, 0x402u);
+    EXPECT_EQ(p->resolution, 72);
+    EXPECT_EQ(p->page_number, 2);
+    EXPECT_EQ(p->width, 400u) << "device pixels at 96 dpi";
+    EXPECT_EQ(p->height, 200u);
+}
+
+TEST(RtfOutputDev, OneLineOneStyleIsOneBlockOfOneRun)
+{
+    TempDir dir;
+    Converted c(onePage(dir, "line.pdf", textLine("F1", 12, 72, 700, "Hello")));
+    auto els = elements(c.page(1));
+    ASSERT_EQ(els.size(), 1u);
+    RtfElement *e = els[0];
+    ASSERT_EQ(e->kind, 1);
+    ASSERT_NE(e->runs, nullptr);
+    EXPECT_EQ(e->runs->next, nullptr);
+    EXPECT_EQ(blockText(e), u"Hello");
+    const RtfRun *r = e->runs;
+    // 12 pt at 96 dpi is 16 px; the baseline at y 700 is (792 - 700) * 4/3 = 122.67 px down.
+    EXPECT_EQ(r->font_size, 16);
+    EXPECT_EQ(r->line_height, 16);
+    EXPECT_EQ(r->x, 96);
+    EXPECT_EQ(r->y, 122 - 16);
+    EXPECT_EQ(e->x, 96u);
+    EXPECT_EQ(e->y, 106u);
+    EXPECT_EQ(e->height, 16u);
+    EXPECT_EQ(r->charset, 256);
+    EXPECT_STREQ(r->font_name, "Helvetica");
+    EXPECT_EQ(r->flags, 0u);
+    for (const RtfChar *ch = r->chars; ch; ch = ch->next) {
+        EXPECT_EQ(ch->charset, 256);
+        EXPECT_EQ(ch->width, 16);
+        EXPECT_EQ(ch->height, 16);
+        EXPECT_EQ(ch->y, 106);
+    }
+    // The width follows the last character: |lastX - runStartX| + advance + 3 size + 15.
+    const RtfChar *last = r->chars;
+    while (last->next)
+        last = last->next;
+    EXPECT_GT(r->width, last->x - r->x + 3 * 16 + 15 - 1);
+    EXPECT_EQ(static_cast<int>(e->width), r->width);
+}
+
+TEST(RtfOutputDev, StyleChangesAndDistantLinesBeginRuns)
+{
+    TempDir dir;
+    const std::string content = "BT /F1 12 Tf 72 700 Td (before ) Tj /F2 12 Tf (bold) Tj /F1 12 Tf ( after) Tj ET\n"
+                                "BT /F1 12 Tf 72 600 Td (low) Tj 0 -6 Td (sub) Tj 0 -10 Td (far) Tj ET\n"
+                                "BT /F1 12 Tf 72 500 Td (red) Tj 0 0 1 rg ( blue) Tj ET\n";
+    Converted c(onePage(dir, "styles.pdf", content));
+    auto els = elements(c.page(1));
+    std::vector<std::u16string> texts;
+    for (RtfElement *e : els)
+        texts.push_back(blockText(e));
+    // The subscript 6 pt (8 px) lower stays in its run; 10 pt (13.3 px) further begins another.
+    const std::vector<std::u16string> expected = {u"before ", u"bold", u" after", u"lowsub", u"far", u"red blue"};
+    ASSERT_EQ(texts, expected);
+    EXPECT_EQ(els[1]->runs->flags, 1u);
+    EXPECT_EQ(els[0]->runs->flags, 0u);
+
+    const RtfRun *colours = els[5]->runs;
+    EXPECT_EQ(colours->color[2], 0) << "the run keeps its first character's colour";
+    const RtfChar *ch = colours->chars;
+    EXPECT_EQ(ch->color[0], 0);
+    while (ch->next)
+        ch = ch->next;
+    EXPECT_EQ(ch->color[2], 255) << "each character has its own colour";
+}
+
+TEST(RtfOutputDev, RunPastTheRightEdgeKeepsItsWidthButTheBlockIsClipped)
+{
+    TempDir dir;
+    Converted c(onePage(dir, "wide.pdf", textLine("F1", 20, 400, 700, "A line running off the page edge"), "", "0 0 612 792"));
+    auto els = elements(c.page(1));
+    ASSERT_EQ(els.size(), 1u);
+    const RtfElement *e = els[0];
+    const int pageWidth = 816; // 612 pt at 96 dpi
+    EXPECT_GT(static_cast<int>(e->x) + e->runs->width, pageWidth);
+    EXPECT_EQ(static_cast<int>(e->width), pageWidth - static_cast<int>(e->x) - 15);
+}
+
+TEST(RtfOutputDev, EmbeddedFontsAreCalledSimSun)
+{
+    TempDir dir;
+    PdfBuilder b;
+    const std::string ttf = readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_FALSE(ttf.empty());
+    const int file = b.addStream("/Length1 " + std::to_string(ttf.size()), ttf);
+    const int desc = b.add("<< /Type /FontDescriptor /FontName /ABCDEF+DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 "
+                           "/CapHeight 700 /StemV 80 /FontFile2 " + std::to_string(file) + " 0 R >>");
+    std::string widths;
+    for (int i = 32; i <= 126; ++i)
+        widths += "600 ";
+    const int font = b.add("<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+DejaVuSans /FirstChar 32 /LastChar 126 /Widths [" + widths +
+                           "] /Encoding /WinAnsiEncoding /FontDescriptor " + std::to_string(desc) + " 0 R >>");
+    PageSpec p;
+    p.resources = "/Font << /E1 " + std::to_string(font) + " 0 R >>";
+    p.content = textLine("E1", 12, 72, 700, "Embedded");
+    b.addPage(p);
+    b.write(dir.file("embedded.pdf"));
+    Converted c(dir.file("embedded.pdf"));
+    auto els = elements(c.page(1));
+    ASSERT_EQ(els.size(), 1u);
+    EXPECT_STREQ(els[0]->runs->font_name, "SimSun");
+    EXPECT_STREQ(els[0]->runs->chars->font_name, "SimSun");
+}
+
+TEST(RtfOutputDev, PicturesNameTheirFilesAndBreakRuns)
+{
+    TempDir dir;
+    PdfBuilder b;
+    Fonts f(b);
+    const int jpeg = b.jpegImage(16, 8, 3, encodeJpeg(16, 8, 3, gradientSamples(16, 8, 3)));
+    const int grey = b.rawImage(4, 4, 1, gradientSamples(4, 4, 1));
+    PageSpec p;
+    p.resources = f.resources + " /XObject << /J " + std::to_string(jpeg) + " 0 R /G " + std::to_string(grey) + " 0 R >>";
+    p.content = "BT /F1 12 Tf 72 700 Td (left) Tj ET q 72 0 0 36 200 690 cm /J Do Q BT /F1 12 Tf 120 700 Td (right) Tj ET q 30 0 0 30 300 300 cm /G Do Q";
+    b.addPage(p);
+    b.write(dir.file("pictures.pdf"));
+    auto c = std::make_unique<Converted>(dir.file("pictures.pdf"));
+    auto els = elements(c->page(1));
+    ASSERT_EQ(els.size(), 4u);
+    EXPECT_EQ(blockText(els[0]), u"left");
+    EXPECT_EQ(blockText(els[2]), u"right") << "the character after a picture begins a new run";
+    const RtfElement *j = els[1];
+    ASSERT_EQ(j->kind, 2);
+    EXPECT_EQ(j->format, 1);
+    EXPECT_EQ(j->source, 1);
+    EXPECT_EQ(j->reserved, 1);
+    EXPECT_EQ(j->wrap, 0);
+    EXPECT_NEAR(j->width, 96, 1) << "72 by 36 points at 96 dpi";
+    EXPECT_NEAR(j->height, 48, 1);
+    const std::string jpegPath = reinterpret_cast<const char *>(j->data);
+    EXPECT_EQ(j->data_length, static_cast<int>(platform::utf8_to_utf16(jpegPath).size()));
+    EXPECT_NE(jpegPath.find("$PDF1.JPG"), std::string::npos) << jpegPath;
+    EXPECT_EQ(els[3]->format, 4);
+    ASSERT_EQ(c->pictureFiles.size(), 2u);
+    for (const std::string &file : c->pictureFiles)
+        EXPECT_TRUE(platform::path_exists(file)) << file;
+
+    // Destroying the device deletes its picture files and its folder.
+    const std::string folder = platform::utf16_to_utf8(c->device->imageFolder());
+    c->device.reset();
+    for (const std::string &file : c->pictureFiles)
+        EXPECT_FALSE(platform::path_exists(file)) << file;
+    EXPECT_FALSE(platform::path_exists(folder));
+}
+
+TEST(RtfOutputDev, PagesWithoutADocumentAreNotHandedOver)
+{
+    TempDir dir;
+    const std::string path = onePage(dir, "orphan.pdf", textLine("F1", 12, 72, 700, "orphan"));
+    initGlobalParams();
+    PDFDoc pdf(std::make_unique<GooString>(path));
+    RtfOutputDev device;
+    currentRtfDocument = nullptr;
+    const int pages[] = {1};
+    displayPageList(&pdf, &device, pages, 1, 96, nullptr); // no leak under the sanitizer build
+    EXPECT_TRUE(device.isOk());
+}
+
+namespace {
+int allocationsLeft = -1;
+void *failingAllocator(size_t size)
+{
+    if (allocationsLeft == 0)
+        return nullptr;
+    --allocationsLeft;
+    return malloc(size);
+}
+} // namespace
+
+// Memory running out at any allocation of the model drops what could not be made, never more:
+// no crash, no leak (the sanitizer build checks), and the pages that were made stay consistent.
+TEST(RtfOutputDev, MemoryExhaustionAtEveryAllocation)
+{
+    TempDir dir;
+    PdfBuilder b;
+    Fonts f(b);
+    const int jpeg = b.jpegImage(16, 8, 3, encodeJpeg(16, 8, 3, gradientSamples(16, 8, 3)));
+    PageSpec p;
+    p.resources = f.resources + " /XObject << /J " + std::to_string(jpeg) + " 0 R >>";
+    p.content = "BT /F1 12 Tf 72 700 Td (ab) Tj /F2 12 Tf (cd) Tj ET q 72 0 0 36 200 690 cm /J Do Q BT /F1 12 Tf 72 600 Td (ef) Tj ET";
+    b.addPage(p);
+    b.write(dir.file("alloc.pdf"));
+    for (int n = 0; n < 40; ++n) {
+        allocationsLeft = n;
+        rtf_set_allocator(failingAllocator);
+        {
+            Converted c(dir.file("alloc.pdf"));
+            for (RtfPage *page = c.doc ? c.doc->first_page : nullptr; page; page = page->next)
+                for (RtfElement *e : elements(page))
+                    EXPECT_TRUE(e->kind != 1 || e->runs) << "a text block always holds its run";
+        }
+        rtf_set_allocator(nullptr);
+    }
+}
