@@ -10,9 +10,16 @@
 #include "engine/api/export_guard.h"
 #include "engine/api/page_geometry.h"
 #include "engine/settings/engine_settings.h"
+#include "platform/file_identity.h"
 #include "platform/text_encoding.h"
 
 using namespace velquin;
+
+bool velquin::isDocumentFile(PDFDoc *doc, const std::string &path)
+{
+    const GooString *name = doc->getFileName();
+    return name && platform::same_file(name->toStr(), path);
+}
 
 namespace {
 

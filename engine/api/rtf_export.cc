@@ -42,7 +42,7 @@ std::FILE *openOutput(const std::string &path, RtfFileMode mode)
 int exportRtf(VqHandle handle, const char *pageList, const std::string &path, RtfFileMode mode, ProgressCallback progress)
 {
     PDFDoc *doc = documentFromHandle(handle);
-    if (!doc || path.empty())
+    if (!doc || path.empty() || isDocumentFile(doc, path))
         return kFailed;
     int result = kFailed;
     initGlobalParams();

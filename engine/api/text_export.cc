@@ -31,13 +31,6 @@ void prepareFile(const std::string &path, bool append)
     }
 }
 
-// The document's own file as the output would destroy the document while it is read.
-bool isDocumentFile(PDFDoc *doc, const std::string &path)
-{
-    const GooString *name = doc->getFileName();
-    return name && platform::same_file(name->toStr(), path);
-}
-
 template<typename Name>
 int exportText(VqHandle handle, const char *pageList, const std::string &utf8Path, const Name *deviceName, int append, ProgressCallback progress)
 {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
@@ -81,17 +82,26 @@ std::string hex(const std::string &bytes)
 
 class RtfExport : public ::testing::Test {
 protected:
+    // A temporary folder of the test's own, so that other tests running at the same time do not
+    // show up in it.
     void SetUp() override
     {
         calls.clear();
         stopAt = 0;
-        before_ = devicePictureFolders();
+        const char *old = getenv("TMPDIR");
+        oldTmp_ = old ? old : "";
+        setenv("TMPDIR", tmp_.path().c_str(), 1);
     }
     void TearDown() override
     {
-        EXPECT_EQ(devicePictureFolders(), before_) << "a picture folder of the device was left behind";
+        EXPECT_TRUE(devicePictureFolders().empty()) << "a picture folder of the device was left behind";
+        if (oldTmp_.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", oldTmp_.c_str(), 1);
     }
-    std::set<std::string> before_;
+    TempDir tmp_;
+    std::string oldTmp_;
 };
 
 } // namespace
@@ -199,6 +209,12 @@ TEST_F(RtfExport, FailuresAndEmptyLists)
     // An output that cannot be opened is a failure, and leaves nothing behind.
     EXPECT_EQ(PDF2RTF(doc, "1", dir.file("missing/x.rtf").c_str(), nullptr), -1);
     EXPECT_EQ(PDF2RTF(doc, "1", dir.path().c_str(), nullptr), -1);
+    // The document's own file is never written over.
+    const std::string self = dir.file("fixture1.pdf");
+    const std::string before = readFile(self);
+    EXPECT_EQ(PDF2RTFW(doc, "1", velquin::platform::utf8_to_utf16(self).c_str(), nullptr), -1);
+    EXPECT_EQ(PDF2RTF(doc, "1", self.c_str(), nullptr), -1);
+    EXPECT_EQ(readFile(self), before);
 
     // A list without pages still opens (and truncates) the file.
     ASSERT_TRUE(writeFile(path, "previous contents"));
