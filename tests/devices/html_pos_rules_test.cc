@@ -145,4 +145,17 @@ TEST(HtmlPosRules, FaceNamesCannotBreakOutOfTheirAttribute)
     EXPECT_NE(html.find("face=\"Evil&quot;&gt;&lt;script&gt;\""), std::string::npos) << html;
 }
 
+TEST(HtmlPosRules, LongFaceNamesAreComparedWhole)
+{
+    TempDir dir;
+    const std::string base(70, 'F'), longer = base + ",Bold", other = base.substr(0, 66) + "G";
+    // A name that begins with the run's continues it; one that differs only after byte 63 does not.
+    const std::string html = convertPage(dir, base + ";" + longer + ";" + other,
+                                         "BT /F1 12 Tf 72 700 Td (a) Tj /F2 12 Tf (b) Tj /F3 12 Tf (c) Tj ET\n");
+    const std::vector<std::string> runs = runLines(html);
+    ASSERT_EQ(runs.size(), 2u) << html;
+    EXPECT_NE(runs[0].find("face=\"" + base + "\" style=\"font-size:16px\">ab</font>"), std::string::npos) << runs[0];
+    EXPECT_NE(runs[1].find("face=\"" + other + "\" style=\"font-size:16px\">c</font>"), std::string::npos) << runs[1];
+}
+
 } // namespace

@@ -114,6 +114,19 @@ TEST_F(HtmlExport, WideNames)
     EXPECT_TRUE(exists(folder + "/Images"));
 }
 
+TEST_F(HtmlExport, PathsLongerThan260BytesAreNotCut)
+{
+    std::string folder = dir.path();
+    while (folder.size() < 300) {
+        folder += "/" + std::string(60, 'd');
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    }
+    for (int flow : {0, 1}) {
+        ASSERT_EQ(PDF2HTM(doc, "1", (folder + "/long.html").c_str(), flow, 0, nullptr), 0);
+        EXPECT_NE(readFile(folder + (flow ? "/long0001.html" : "/long.html")).find("Page 1"), std::string::npos);
+    }
+}
+
 TEST_F(HtmlExport, OutputsThatCannotBeWrittenFail)
 {
     for (int flow : {0, 1}) {
