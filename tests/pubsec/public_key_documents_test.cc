@@ -6,6 +6,7 @@
 #include <SplashOutputDev.h>
 #include <TextOutputDev.h>
 #include <XRef.h>
+#include <nss.h>
 #include <splash/SplashBitmap.h>
 
 #include <algorithm>
@@ -142,6 +143,7 @@ const Form kForms[] = {
     {"V2_NoLength_AES", 2, 0, "", ContentCipher::AES128, 5, cryptRC4},
     {"V2_Length128_RC2_40", 2, 128, "", ContentCipher::RC2_40, 16, cryptRC4},
     {"V2_Length256_KeepsSixteenBytes", 2, 256, "", ContentCipher::AES128, 16, cryptRC4},
+    {"V2_NegativeLength_NoKeyBytes", 2, -64, "", ContentCipher::AES128, 0, cryptRC4},
     {"V4_CFM_V2_RC2", 4, 128, "V2", ContentCipher::RC2, 16, cryptRC4},
     {"V4_CFM_V2_NoLength", 4, 0, "V2", ContentCipher::DES3, 16, cryptRC4},
     {"V4_CFM_AESV2_AES", 4, 128, "AESV2", ContentCipher::AES128, 16, cryptAES},
@@ -228,6 +230,21 @@ TEST_F(PublicKeyDocuments, PasswordsMakeNoDifference)
         EXPECT_TRUE(read(h) == expected_);
         ClosePDF(h);
     }
+}
+
+TEST_F(PublicKeyDocuments, OpensWhileTheHostProcessUsesNssWithADatabaseOfItsOwn)
+{
+    const std::string path = encrypted(PublicKeyEncryption{});
+    TestCertificateStore hostStore;
+    NSSInitContext *host = NSS_InitContext(hostStore.location().c_str(), "", "", "", nullptr, NSS_INIT_READONLY | NSS_INIT_NOROOTINIT);
+    ASSERT_NE(host, nullptr);
+    const VqHandle h = OpenPDF(path.c_str(), nullptr);
+    EXPECT_TRUE(isHandle(h));
+    if (isHandle(h)) {
+        EXPECT_TRUE(read(h) == expected_);
+        ClosePDF(h);
+    }
+    NSS_ShutdownContext(host);
 }
 
 TEST_F(PublicKeyDocuments, NoRecipientOursShowsOneMessageAndStaysEncrypted)

@@ -10,6 +10,7 @@
 #include <nss.h>
 #include <pk11pub.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -391,14 +392,14 @@ std::string fileKey(const PublicKeyEncryption &e)
         input += std::string(4, '\xFF');
     NssSession nss;
     const std::string digest = NssSession::hash(SEC_OID_SHA1, input);
-    size_t length = 0;
+    int length = 0;
     if (e.version == 2)
         length = (e.lengthBits ? e.lengthBits : 40) / 8;
     else if (e.version == 4)
         length = (e.method == "V2" || e.method == "AESV2") ? 16 : 0;
     else
         length = 5;
-    return digest.substr(0, std::min<size_t>(length, 16));
+    return digest.substr(0, size_t(std::clamp(length, 0, 16)));
 }
 
 std::string encryptPdf(const std::string &originalFile, const PublicKeyEncryption &encryption)

@@ -60,7 +60,7 @@ struct PublicKeyEncryption {
 
 // The file key a standard writer derives: SHA-1 of the seed's first 20 bytes, every recipient
 // string and, when metadata stays in the clear, four 0xFF bytes; Length / 8 bytes of it
-// (at most 16, which is what readers use) for V 2, 16 for V 4 with CFM V2 or AESV2, 0 otherwise.
+// (between 0 and 16, what readers use) for V 2, 16 for V 4 with CFM V2 or AESV2, 0 otherwise.
 std::string fileKey(const PublicKeyEncryption &encryption);
 
 // Rewrites an unencrypted PDF file as a public-key document.
