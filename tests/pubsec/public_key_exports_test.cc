@@ -1,6 +1,7 @@
 // Every export reads a public-key document exactly as it reads the unencrypted original: the
 // bundled sample (text, JPEG and raw images, a turned and a cropped page, outline,
-// information) sealed in the forms writers use, converted to the same files.
+// information) sealed in the forms writers use converts to the same PNG, text, HTML and RTF
+// files, information and outline.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -61,6 +62,7 @@ std::map<std::string, std::string> exportAll(const std::string &pdf, const std::
     answers["png"] = std::to_string(PDF2PNG(doc, (folder + "/png").c_str(), "p", 40, 40, 1, 9999, nullptr));
     answers["txt"] = std::to_string(PDF2TXT(doc, "1-9999", (folder + "/text.txt").c_str(), 0, nullptr));
     answers["htm"] = std::to_string(PDF2HTM(doc, "1-9999", (folder + "/html/book.html").c_str(), 0, 0, nullptr));
+    answers["rtf"] = std::to_string(PDF2RTF(doc, "1-9999", (folder + "/book.rtf").c_str(), nullptr));
     answers["title"] = info(doc, VQ_INFO_TITLE);
     answers["author"] = info(doc, VQ_INFO_AUTHOR);
     for (const std::string &title : outline(doc))
@@ -77,6 +79,7 @@ TEST(PublicKeyExports, SealedSampleConvertsLikeTheOriginal)
     const std::string plainFolder = desk.store.scratch().file("plain");
     const auto expected = exportAll(kSample, plainFolder);
     ASSERT_NE(expected.at("txt"), "-1");
+    ASSERT_EQ(expected.at("rtf"), "0");
     ASSERT_NE(expected.at("title"), "<none>");
     ASSERT_FALSE(expected.at("outline").empty());
     ASSERT_GT(expected.size(), 8u) << "PNG pages, text, HTML and images";
