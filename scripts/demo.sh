@@ -9,5 +9,7 @@ mkdir -p "$out"
 build/bin/velquin pages samples/sample.pdf
 build/bin/velquin txt samples/sample.pdf "$out/sample.txt"   # UTF-16LE text of every page
 build/bin/velquin png samples/sample.pdf "$out" --dpi 96
+rm -f "$out/sample.html"                                      # HTML files are appended to
+build/bin/velquin htm samples/sample.pdf "$out/sample.html"   # positioned HTML, images in Images/
 ls -l "$out"/*.png
 echo "output in $out/"
