@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -101,6 +102,59 @@ bool finishProgress()
     barShown = false;
     std::signal(SIGINT, SIG_DFL);
     return interrupted != 0;
+}
+
+namespace {
+
+ProgressCallback shownProgress = nullptr;
+int convertedPages = 0;
+
+int VELQUIN_CALL countProgress(int first, int last, int current)
+{
+    const int go = shownProgress(first, last, current);
+    if (go)
+        ++convertedPages;
+    return go;
+}
+
+} // namespace
+
+ListRun runPageLists(const Invocation &inv, int pageCount, const ListConversion &convert)
+{
+    shownProgress = progressCallback();
+    convertedPages = 0;
+    ListRun run;
+    if (inv.has("pages")) {
+        run.result = convert(inv.get("pages").c_str(), true, countProgress);
+    } else {
+        int first = 1;
+        do {
+            const int last = std::max(first, std::min(pageCount, first + kListCapacity - 1));
+            const std::string list = std::to_string(first) + "-" + std::to_string(last);
+            run.result = convert(list.c_str(), first == 1, countProgress);
+            first = last + 1;
+        } while (run.result == 0 && first <= pageCount && convertedPages == first - 1);
+    }
+    run.stopped = finishProgress();
+    run.converted = convertedPages;
+    return run;
+}
+
+int listRunStatus(const Invocation &inv, const ListRun &run, int pageCount, const std::string &failure)
+{
+    if (run.result != 0) {
+        complain(failure);
+        return kExitFailed;
+    }
+    if (run.stopped) {
+        complain("stopped; the pages converted so far stay");
+        return kExitStopped;
+    }
+    if (run.converted == 0 && pageCount > 0) {
+        complain("the page list names no page of " + inv.args.at(0) + " (it has " + std::to_string(pageCount) + " pages)");
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 } // namespace cli

@@ -2,6 +2,7 @@
 #ifndef VELQUIN_TOOLS_CLI_H
 #define VELQUIN_TOOLS_CLI_H
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,6 +55,28 @@ VqHandle openInput(const Invocation &inv);
 ProgressCallback progressCallback();
 // Whether Ctrl-C stopped the conversion; ends the progress bar line either way.
 bool finishProgress();
+
+// Most pages a page list holds.
+constexpr int kListCapacity = 2048;
+
+// One call of a list conversion: the page list, whether it is the first call of the run, and
+// the progress callback to pass on. Returns the export's result.
+using ListConversion = std::function<int(const char *list, bool firstCall, ProgressCallback progress)>;
+
+struct ListRun {
+    int result = 0;      // the last call's result
+    int converted = 0;   // pages the callback let through
+    bool stopped = false; // Ctrl-C
+};
+
+// Runs a list conversion with the progress bar: the --pages list in one call when given, else
+// the whole document in calls of at most kListCapacity pages, until a call fails or converts
+// less than it was given.
+ListRun runPageLists(const Invocation &inv, int pageCount, const ListConversion &convert);
+
+// The exit status of a list conversion, with its one-line message: `failure` when the export
+// failed, the stop, or a list that named no page of the document.
+int listRunStatus(const Invocation &inv, const ListRun &run, int pageCount, const std::string &failure);
 
 } // namespace cli
 

@@ -1,6 +1,5 @@
 // velquin htm INPUT.pdf OUTPUT.html [--pages LIST] [--flow] [--per-page]: the pages as HTML,
 // positioned in one file by default, with their images in the Images folder beside it.
-#include <algorithm>
 #include <string>
 
 #include "cli.h"
@@ -9,20 +8,6 @@
 namespace cli {
 
 namespace {
-
-// A list holds at most this many pages; without --pages, longer documents go in several calls.
-constexpr int kListCapacity = 2048;
-
-ProgressCallback shownProgress = nullptr;
-int convertedPages = 0;
-
-int VELQUIN_CALL countProgress(int first, int last, int current)
-{
-    const int go = shownProgress(first, last, current);
-    if (go)
-        ++convertedPages;
-    return go;
-}
 
 int runHtm(const Invocation &inv)
 {
@@ -40,37 +25,12 @@ int runHtm(const Invocation &inv)
                  " pages: give --pages or --per-page");
         return kExitFailed;
     }
-    shownProgress = progressCallback();
-    convertedPages = 0;
-
-    int result = 0;
-    if (inv.has("pages")) {
-        result = PDF2HTM(doc, inv.get("pages").c_str(), output.c_str(), flow, perPage, countProgress);
-    } else {
-        int first = 1;
-        do {
-            const int last = std::max(first, std::min(pageCount, first + kListCapacity - 1));
-            const std::string list = std::to_string(first) + "-" + std::to_string(last);
-            result = PDF2HTM(doc, list.c_str(), output.c_str(), flow, perPage, countProgress);
-            first = last + 1;
-        } while (result == 0 && first <= pageCount && convertedPages == first - 1);
-    }
-    const bool stopped = finishProgress();
+    // Without --pages, a long document goes in several calls (one file per page, or flowing).
+    const ListRun run = runPageLists(inv, pageCount, [&](const char *list, bool, ProgressCallback progress) {
+        return PDF2HTM(doc, list, output.c_str(), flow, perPage, progress);
+    });
     ClosePDF(doc);
-
-    if (result != 0) {
-        complain("cannot write " + output + " or the Images folder beside it");
-        return kExitFailed;
-    }
-    if (stopped) {
-        complain("stopped; the pages converted so far stay");
-        return kExitStopped;
-    }
-    if (convertedPages == 0 && pageCount > 0) {
-        complain("the page list names no page of " + inv.args.at(0) + " (it has " + std::to_string(pageCount) + " pages)");
-        return kExitFailed;
-    }
-    return kExitOk;
+    return listRunStatus(inv, run, pageCount, "cannot write " + output + " or the Images folder beside it");
 }
 
 } // namespace

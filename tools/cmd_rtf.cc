@@ -9,9 +9,6 @@ namespace cli {
 
 namespace {
 
-// A list holds at most this many pages.
-constexpr int kListCapacity = 2048;
-
 int runRtf(const Invocation &inv)
 {
     const VqHandle doc = openInput(inv);
