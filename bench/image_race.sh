@@ -1,12 +1,14 @@
 #!/bin/sh
 # Races the image exports against pdftoppm on a generated document at 150 dpi: pages per
-# second of both, their ratio, bytes written per page and peak memory, for PNG, JPEG and
-# TIFF; then the peak memory of multi-page TIFF runs of 5 and 500 pages.
-# usage: bench/image_race.sh [BUILD_DIR [PAGES]]   (default: build, 120 pages)
+# second of both (best of RUNS alternating runs), their ratio, bytes written per page and
+# peak memory, for PNG, JPEG and TIFF; then the peak memory of multi-page TIFF runs of 5 and
+# 500 pages.
+# usage: bench/image_race.sh [BUILD_DIR [PAGES [RUNS]]]   (default: build, 120 pages, 3 runs)
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
 pages=${2:-120}
+runs=${3:-3}
 cli=$build/bin/velquin
 gen=$build/bin/bench_image_document
 [ -x "$cli" ] && [ -x "$gen" ] || { echo "build first: scripts/build.sh $build" >&2; exit 1; }
@@ -24,6 +26,9 @@ run() {
   echo "$1 $2 $bytes"
 }
 
+best() { awk -v a="$1" -v b="$2" 'BEGIN { print (b < a ? b : a) }'; }
+most() { awk -v a="$1" -v b="$2" 'BEGIN { print (b > a ? b : a) }'; }
+
 printf '%-5s %-9s %9s %8s %12s %10s\n' format tool pages/s ratio bytes/page peak-MiB
 for fmt in png jpg tif; do
   case $fmt in
@@ -34,8 +39,13 @@ for fmt in png jpg tif; do
     tif) ours="$cli tif $work/doc.pdf $work/ours --dpi 150 --compression 5"
          peer="pdftoppm -r 150 -cropbox -tiff -tiffcompression lzw $work/doc.pdf $work/peer/p" ;;
   esac
-  set -- $(run ours $ours); o_t=$1 o_m=$2 o_b=$3
-  set -- $(run peer $peer); p_t=$1 p_m=$2 p_b=$3
+  o_t=999999 p_t=999999 o_m=0 p_m=0
+  i=0
+  while [ $i -lt "$runs" ]; do
+    i=$((i + 1))
+    set -- $(run ours $ours); o_t=$(best "$o_t" "$1"); o_m=$(most "$o_m" "$2"); o_b=$3
+    set -- $(run peer $peer); p_t=$(best "$p_t" "$1"); p_m=$(most "$p_m" "$2"); p_b=$3
+  done
   awk -v f=$fmt -v n="$pages" -v ot="$o_t" -v om="$o_m" -v ob="$o_b" -v pt="$p_t" -v pm="$p_m" -v pb="$p_b" 'BEGIN {
     printf "%-5s %-9s %9.1f %8.2f %12d %10.1f\n", f, "velquin", n / ot, pt / ot, ob / n, om / 1024
     printf "%-5s %-9s %9.1f %8s %12d %10.1f\n", f, "pdftoppm", n / pt, "", pb / n, pm / 1024 }'
