@@ -11,5 +11,6 @@ build/bin/velquin txt samples/sample.pdf "$out/sample.txt"   # UTF-16LE text of 
 build/bin/velquin png samples/sample.pdf "$out" --dpi 96
 rm -f "$out/sample.html"                                      # HTML files are appended to
 build/bin/velquin htm samples/sample.pdf "$out/sample.html"   # positioned HTML, images in Images/
-ls -l "$out"/*.png
+build/bin/velquin rtf samples/sample.pdf "$out/sample.rtf"     # one RTF document
+ls -l "$out"
 echo "output in $out/"
