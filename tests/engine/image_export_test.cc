@@ -149,6 +149,18 @@ TEST_F(ImageExport, OverLongFileNamesAndHugePagesAreNotWrittenButTheRunGoesOn)
     EXPECT_EQ(listing(out()), "");
 }
 
+TEST_F(ImageExport, UnwritableFileCountsItsPageAndTheRunGoesOn)
+{
+    std::filesystem::create_directories(out() + "/0002.png"); // a folder in the way of page 2
+    EXPECT_EQ(PDF2PNG(doc, out().c_str(), nullptr, 72, 72, 1, 3, nullptr), 2);
+    EXPECT_TRUE(std::filesystem::is_directory(out() + "/0002.png"));
+    EXPECT_TRUE(peers::pngPicture(out() + "/0001.png").ok());
+    EXPECT_TRUE(peers::pngPicture(out() + "/0003.png").ok());
+    // The multi-page file likewise.
+    std::filesystem::create_directories(out() + "/m.tif");
+    EXPECT_EQ(PDF2TIF(doc, out().c_str(), "m", 72, 72, 1, 3, nullptr, 0, 24, 1), 2);
+}
+
 TEST_F(ImageExport, DocumentWithoutPages)
 {
     testpdf::PdfBuilder b;
