@@ -2,7 +2,10 @@
 // (little-endian, sizes in 16-bit words), written as hexadecimal.
 #include <cstdint>
 
+#include "rtfwriter/rtf_internal.h"
 #include "rtfwriter/rtf_writer.h"
+
+using velquin::rtf::write_hex_lines;
 
 namespace {
 
@@ -103,18 +106,7 @@ uint16_t rtf_write_bmp_as_wmf(FILE *file, RtfElement *, FILE *bmp)
     fputc('\n', file);
 
     fseek(bmp, 14, SEEK_SET);
-    long remaining = length - 14;
-    unsigned char chunk[1024];
-    while (remaining > 0) {
-        size_t wanted = remaining < 1024 ? static_cast<size_t>(remaining) : sizeof chunk;
-        size_t count = fread(chunk, 1, wanted, bmp);
-        if (count == 0)
-            break;
-        for (size_t i = 0; i < count; ++i)
-            fprintf(file, "%02x", chunk[i]);
-        fputc('\n', file);
-        remaining -= static_cast<long>(count);
-    }
+    write_hex_lines(file, bmp, length - 14, 1024);
     write_stretch_mode(out);
     out.dword(3); // end of file
     out.word(0);

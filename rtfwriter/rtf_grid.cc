@@ -8,6 +8,7 @@
 #include "rtfwriter/rtf_writer.h"
 
 using velquin::rtf::CellIndex;
+using velquin::rtf::swap_contents;
 
 namespace {
 
@@ -162,17 +163,6 @@ void fill_holes(RtfElement *table, const Grids &grids, CellIndex &index, Tail &t
 bool precedes(const RtfCell &a, const RtfCell &b)
 {
     return a.row != b.row ? a.row < b.row : a.column < b.column;
-}
-
-void swap_contents(RtfCell *a, RtfCell *b)
-{
-    RtfCell *nextA = a->next;
-    RtfCell *nextB = b->next;
-    RtfCell saved = *a;
-    *a = *b;
-    *b = saved;
-    a->next = nextA;
-    b->next = nextB;
 }
 
 int compare_cells(const void *a, const void *b)

@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 namespace velquin::rtf {
 
@@ -38,6 +39,22 @@ template <typename T, typename F> void free_list(T **head, F release)
         release(record);
     }
 }
+
+// Swaps the contents of two records of one list while each keeps its place in the list.
+template <typename T> void swap_contents(T *a, T *b)
+{
+    T *nextA = a->next;
+    T *nextB = b->next;
+    T saved = *a;
+    *a = *b;
+    *b = saved;
+    a->next = nextA;
+    b->next = nextB;
+}
+
+// Writes `count` bytes of `source`, from where it stands, as lower-case hexadecimal in lines of
+// `line_bytes` bytes, each ended by "\n"; stops early at the end of the file.
+void write_hex_lines(FILE *file, FILE *source, long count, size_t line_bytes);
 
 // Points to twips.
 inline long long twips(long long points)

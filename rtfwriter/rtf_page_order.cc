@@ -2,24 +2,16 @@
 // one another on a line.
 #include <cmath>
 
+#include "rtfwriter/rtf_internal.h"
 #include "rtfwriter/rtf_writer.h"
+
+using velquin::rtf::swap_contents;
 
 namespace {
 
 bool precedes(const RtfElement &a, const RtfElement &b)
 {
     return a.y != b.y ? a.y < b.y : a.x < b.x;
-}
-
-void swap_contents(RtfElement *a, RtfElement *b)
-{
-    RtfElement *nextA = a->next;
-    RtfElement *nextB = b->next;
-    RtfElement saved = *a;
-    *a = *b;
-    *b = saved;
-    a->next = nextA;
-    b->next = nextB;
 }
 
 void append_runs(RtfElement *to, RtfElement *from)

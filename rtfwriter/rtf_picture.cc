@@ -8,6 +8,25 @@
 #include "rtfwriter/rtf_writer.h"
 
 using velquin::rtf::twips;
+using velquin::rtf::write_hex_lines;
+
+void velquin::rtf::write_hex_lines(FILE *file, FILE *source, long count, size_t line_bytes)
+{
+    unsigned char chunk[1024];
+    if (line_bytes == 0 || line_bytes > sizeof chunk)
+        return;
+    long remaining = count;
+    while (remaining > 0) {
+        size_t wanted = remaining < static_cast<long>(line_bytes) ? static_cast<size_t>(remaining) : line_bytes;
+        size_t got = fread(chunk, 1, wanted, source);
+        if (got == 0)
+            break;
+        for (size_t i = 0; i < got; ++i)
+            fprintf(file, "%02x", chunk[i]);
+        fputc('\n', file);
+        remaining -= static_cast<long>(got);
+    }
+}
 
 namespace {
 
@@ -101,18 +120,7 @@ void write_memory(FILE *file, const RtfElement *picture)
 
 void write_file_bytes(FILE *file, FILE *source)
 {
-    long remaining = file_length(source);
-    unsigned char chunk[64];
-    while (remaining > 0) {
-        size_t wanted = remaining < 64 ? static_cast<size_t>(remaining) : sizeof chunk;
-        size_t got = fread(chunk, 1, wanted, source);
-        if (got == 0)
-            break;
-        for (size_t i = 0; i < got; ++i)
-            fprintf(file, "%02x", chunk[i]);
-        fputc('\n', file);
-        remaining -= static_cast<long>(got);
-    }
+    write_hex_lines(file, source, file_length(source), 64);
 }
 
 } // namespace
