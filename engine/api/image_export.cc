@@ -126,10 +126,7 @@ int runPages(PDFDoc *doc, const RunOptions &o)
     initGlobalParams();
     SplashColor paper = {255, 255, 255, 0};
     SplashOutputDev out(mode, 1, false, paper, true);
-    const EngineSettings &settings = engineSettings();
-    out.setEnableFreeType(settings.enableFreeType);
-    out.setFontAntialias(settings.antialias);
-    out.setVectorAntialias(settings.antialias);
+    applyRasterSettings(&out);
     out.startDoc(doc);
 
     const int count = doc->getNumPages();

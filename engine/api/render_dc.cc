@@ -28,10 +28,7 @@ int renderOnto(VqDC *hdc, PDFDoc *doc, int page, int dpi, int xDest, int yDest, 
         dpi = kFallbackDpi;
     SplashColor paper = {255, 255, 255, 0};
     SplashOutputDev out(splashModeBGR8, 1, false, paper, true);
-    const EngineSettings &settings = engineSettings();
-    out.setEnableFreeType(settings.enableFreeType);
-    out.setFontAntialias(settings.antialias);
-    out.setVectorAntialias(settings.antialias);
+    applyRasterSettings(&out);
     out.startDoc(doc);
     // The whole media box, what lies outside the crop box included.
     doc->displayPage(&out, page, dpi, dpi, 0, true, false, false);

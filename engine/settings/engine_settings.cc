@@ -2,6 +2,7 @@
 
 #include <Error.h>
 #include <GlobalParams.h>
+#include <SplashOutputDev.h>
 
 #include "engine/settings/cjk_named_fonts.h"
 #include "platform/file_system.h"
@@ -60,6 +61,14 @@ int initGlobalParams()
 
     registerCjkNamedFonts(platform::fonts_folder());
     return 1;
+}
+
+void applyRasterSettings(SplashOutputDev *out)
+{
+    const EngineSettings &s = holder.settings;
+    out->setEnableFreeType(s.enableFreeType);
+    out->setFontAntialias(s.antialias);
+    out->setVectorAntialias(s.antialias);
 }
 
 void registerCjkNamedFonts(const std::string &fontsFolder)

@@ -12,6 +12,7 @@
 #include <string>
 
 class GlobalParams;
+class SplashOutputDev;
 
 namespace velquin {
 
@@ -39,6 +40,10 @@ EngineSettings &engineSettings();
 // Activates the settings once per load: points `globalParams` at them, switches the font
 // engines on and registers the named CJK fonts found in the fonts folder. Always 1.
 int initGlobalParams();
+
+// Hands the raster device the settings that poppler keeps on it (FreeType, anti-aliasing of
+// fonts and vectors); call before startDoc.
+void applyRasterSettings(SplashOutputDev *out);
 
 // Registers each used slot of cjkNamedFontTab whose file exists in the fonts folder.
 void registerCjkNamedFonts(const std::string &fontsFolder);
