@@ -19,20 +19,17 @@ set --
 for i in $(seq 30); do set -- "$@" samples/sample.pdf; done
 qpdf --empty --pages "$@" -- "$tmp/images.pdf"
 python3 - "$build/bin/velquin" "$tmp" "$pages" <<'PY'
-import os, shutil, subprocess, sys, time
+import os, shutil, sys
+
+sys.path.insert(0, "bench")
+from timed_run import timed_run
 
 velquin, tmp, pages = sys.argv[1], sys.argv[2], int(sys.argv[3])
 
 def run(cmd, folder):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    start = time.perf_counter()
-    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
-    elapsed = time.perf_counter() - start
-    if status != 0:
-        sys.exit("failed: " + " ".join(cmd))
-    return elapsed, usage.ru_maxrss / 1024.0
+    return timed_run(cmd)
 
 print("| document | tool | best time (s) | pages/s | max RSS (MiB) |")
 print("|---|---|---|---|---|")

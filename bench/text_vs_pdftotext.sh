@@ -15,18 +15,12 @@ trap 'rm -rf "$tmp"' EXIT
 "$build/bin/bench_text_document" "$tmp/doc1.pdf" "$pages"
 "$build/bin/bench_text_document" "$tmp/doc4.pdf" $((pages * 4))
 python3 - "$build/bin/velquin" "$tmp" "$pages" <<'PY'
-import os, subprocess, sys, time
+import os, sys
+
+sys.path.insert(0, "bench")
+from timed_run import timed_run as run
 
 velquin, tmp, pages = sys.argv[1], sys.argv[2], int(sys.argv[3])
-
-def run(cmd):
-    start = time.perf_counter()
-    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
-    elapsed = time.perf_counter() - start
-    if status != 0:
-        sys.exit("failed: " + " ".join(cmd))
-    return elapsed, usage.ru_maxrss / 1024.0
 
 print("| document | tool | best time (s) | pages/s | max RSS (MiB) |")
 print("|---|---|---|---|---|")
