@@ -122,12 +122,10 @@ void flag_merges(RtfElement *table, const Grids &grids, CellIndex &index, Tail &
     for (RtfCell *cell = table->cells; cell; cell = cell->next) {
         int16_t n = cell->row_span;
         int16_t m = cell->column_span;
-        if (n <= 1 && m <= 1)
-            continue;
-        int rows = n > 1 ? n : 1;
-        int columns = m > 1 ? m : 1;
-        for (int a = 0; a < rows; ++a) {
-            for (int b = 0; b < columns; ++b) {
+        // Offsets run below the spans themselves: a span of 0 (a cell of no width or height)
+        // or a continuation code covers nothing, and a single cell only itself.
+        for (int a = 0; a < n; ++a) {
+            for (int b = 0; b < m; ++b) {
                 if (a == 0 && b == 0)
                     continue;
                 bool created = false;
