@@ -42,7 +42,7 @@ int exportHtml(VqHandle handle, const char *pageList, const Char *path, int flow
     if (!device->isOk())
         return kFailed;
     displayPageList(doc, device.get(), pages.data(), count, kHtmlDpi, progress);
-    return 0;
+    return device->isOk() ? 0 : kFailed; // a page file could not be opened
 }
 
 } // namespace
