@@ -10,6 +10,13 @@
 
 namespace cli {
 
+namespace {
+
+// Where Debian's poppler-data installs the CMaps and tables that CJK documents need.
+const std::string kSystemPopplerData = "/usr/share/poppler";
+
+} // namespace
+
 std::string Invocation::get(const std::string &name, const std::string &fallback) const
 {
     const auto it = options.find(name);
@@ -48,6 +55,8 @@ VqHandle openInput(const Invocation &inv)
     }
     if (inv.has("rc"))
         SetRCPath(inv.get("rc").c_str());
+    else if (!inv.has("no-rc") && access((kSystemPopplerData + "/cMap").c_str(), X_OK) == 0)
+        SetRCPath(kSystemPopplerData.c_str());
     const std::string password = inv.get("password");
     const VqHandle doc = OpenPDF(path.c_str(), inv.has("password") ? password.c_str() : nullptr);
     if (doc == -2) {

@@ -11,6 +11,7 @@ namespace {
 const cli::OptionSpec kCommonOptions[] = {
     {"password", true},
     {"rc", true},
+    {"no-rc", false},
 };
 
 void printUsage(FILE *out)
@@ -19,7 +20,8 @@ void printUsage(FILE *out)
     for (const cli::Command &c : cli::commands())
         std::fprintf(out, "  %-8s %s\n", c.name, c.usage);
     std::fprintf(out, "\nevery command takes --password PW (the document's owner password) and --rc DIR\n"
-                      "(the language-support folder for Chinese, Japanese and Korean text).\n");
+                      "(the language-support folder for Chinese, Japanese and Korean text; default\n"
+                      "/usr/share/poppler when poppler-data is installed, none with --no-rc).\n");
 }
 
 const cli::OptionSpec *findOption(const cli::Command &cmd, const std::string &name)

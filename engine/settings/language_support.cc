@@ -3,6 +3,7 @@
 #include <GlobalParams.h>
 #include <goo/GooString.h>
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -17,6 +18,9 @@
 // of its key), so poppler's look-ups find them unchanged.
 __attribute__((visibility("default"))) void poppler_addCIDToUnicode(GlobalParams *, const GooString *collection, const GooString *file) asm("_ZN12GlobalParams15addCIDToUnicodeEPK9GooStringS2_");
 __attribute__((visibility("default"))) void poppler_addUnicodeMap(GlobalParams *, const GooString *encoding, const GooString *file) asm("_ZN12GlobalParams13addUnicodeMapEPK9GooStringS2_");
+// Reads a glyph-name-to-Unicode file into the settings' table at once (poppler keeps no list of
+// such files, only their contents).
+__attribute__((visibility("default"))) void poppler_parseNameToUnicode(GlobalParams *, const GooString *file) asm("_ZN12GlobalParams18parseNameToUnicodeEPK9GooString");
 
 namespace velquin {
 
@@ -104,25 +108,83 @@ void registerFonts()
     record(LanguageTable::CIDDisplayFont, "Unidocs-Korea1", korea);
 }
 
+void addCIDToUnicode(GlobalParams *params, const std::string &collection, const std::string &path)
+{
+    const GooString key(collection), file(path);
+    poppler_addCIDToUnicode(params, &key, &file);
+    record(LanguageTable::CIDToUnicode, collection, path);
+}
+
+void addUnicodeMap(GlobalParams *params, const std::string &encoding, const std::string &path)
+{
+    const GooString key(encoding), file(path);
+    poppler_addUnicodeMap(params, &key, &file);
+    record(LanguageTable::UnicodeMap, encoding, path);
+}
+
+// The names of a folder's files (or sub-folders), sorted so that registration is the same on
+// every file system.
+std::vector<std::string> namesIn(const std::string &folder, bool folders)
+{
+    std::vector<std::string> names;
+    for (const platform::DirectoryEntry &e : platform::list_directory(folder))
+        if (e.name != "." && e.name != ".." && e.is_directory == folders)
+            names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder as poppler-data installs it: every collection of cMap/ gets its folder (searched
+// for its CMaps and for the CMaps that ToUnicode maps build on), every file of cidToUnicode/
+// and unicodeMap/ is registered under its own name, nameToUnicode/ is read.
+void registerPopplerData(GlobalParams *params, const std::string &folder)
+{
+    for (const std::string &name : namesIn(folder + "cidToUnicode", false))
+        addCIDToUnicode(params, name, folder + "cidToUnicode/" + name);
+    for (const std::string &name : namesIn(folder + "unicodeMap", false))
+        addUnicodeMap(params, name, folder + "unicodeMap/" + name);
+    const std::vector<std::string> collections = namesIn(folder + "cMap", true);
+    for (const std::string &name : collections)
+        record(LanguageTable::CMapFolder, name, folder + "cMap/" + name);
+    for (const std::string &name : collections)
+        record(LanguageTable::ToUnicodeFolder, {}, folder + "cMap/" + name);
+    for (const std::string &name : namesIn(folder + "nameToUnicode", false)) {
+        const GooString file(folder + "nameToUnicode/" + name);
+        poppler_parseNameToUnicode(params, &file);
+        record(LanguageTable::NameToUnicode, {}, file.toStr());
+    }
+}
+
 } // namespace
+
+bool isPopplerDataFolder(const std::string &path)
+{
+    return !path.empty() && platform::is_directory(path + "/cMap");
+}
 
 bool setupLanguageSupport(GlobalParams *params)
 {
+    if (isPopplerDataFolder(rcPath)) {
+        std::string folder = rcPath;
+        if (folder.back() != '/')
+            folder += '/';
+        if (folder.size() > kMaxRcPath)
+            return false;
+        std::memcpy(rcPath, folder.c_str(), folder.size() + 1);
+        registerPopplerData(params, folder);
+        registerFonts();
+        return true;
+    }
+
     const std::string rc = normalisedRcPath(rcPath);
     if (rc.size() > kMaxRcPath)
         return false;
     std::memcpy(rcPath, rc.c_str(), rc.size() + 1);
 
-    for (const Row &row : kCIDToUnicodeRows) {
-        const GooString key(row.key), file(rc + row.value);
-        poppler_addCIDToUnicode(params, &key, &file);
-        record(LanguageTable::CIDToUnicode, row.key, file.toStr());
-    }
-    for (const Row &row : kUnicodeMapRows) {
-        const GooString key(row.key), file(rc + row.value);
-        poppler_addUnicodeMap(params, &key, &file);
-        record(LanguageTable::UnicodeMap, row.key, file.toStr());
-    }
+    for (const Row &row : kCIDToUnicodeRows)
+        addCIDToUnicode(params, row.key, rc + row.value);
+    for (const Row &row : kUnicodeMapRows)
+        addUnicodeMap(params, row.key, rc + row.value);
     for (const Row &row : kCMapRows)
         record(LanguageTable::CMapFolder, row.key, rc + row.value);
     for (const Row &row : kCMapRows)
