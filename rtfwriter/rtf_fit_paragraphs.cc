@@ -1,6 +1,6 @@
 // Fitting paragraphs: consecutive paragraphs of a run list are made not to overlap, and the
 // last one to end within the limits. No writer calls it; it is library behaviour.
-#include "rtfwriter/rtf_words.h"
+#include "rtfwriter/rtf_control_words.h"
 #include "rtfwriter/rtf_writer.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Tables as RTF rows positioned on the page, or one frame per cell in the page-description
 // form; lines as drawing objects.
 #include "rtfwriter/rtf_cell_index.h"
+#include "rtfwriter/rtf_control_words.h"
 #include "rtfwriter/rtf_internal.h"
-#include "rtfwriter/rtf_words.h"
 #include "rtfwriter/rtf_writer.h"
 
 using namespace velquin::rtf;

@@ -1,7 +1,7 @@
 // Text blocks: absolutely positioned frames, positioned paragraphs, one-cell tables,
 // paragraphs inside column sections, and the page-description form.
+#include "rtfwriter/rtf_control_words.h"
 #include "rtfwriter/rtf_internal.h"
-#include "rtfwriter/rtf_words.h"
 #include "rtfwriter/rtf_writer.h"
 
 using namespace velquin::rtf;

@@ -1,4 +1,4 @@
-#include "rtfwriter/rtf_words.h"
+#include "rtfwriter/rtf_control_words.h"
 
 #include "rtfwriter/rtf_internal.h"
 #include "rtfwriter/rtf_writer.h"

@@ -1,7 +1,7 @@
 // Control words that several writers share: alignment, frame direction, line pitch,
 // character properties, and the paragraph settings of the page-description form.
-#ifndef VELQUIN_RTFWRITER_RTF_WORDS_H
-#define VELQUIN_RTFWRITER_RTF_WORDS_H
+#ifndef VELQUIN_RTFWRITER_RTF_CONTROL_WORDS_H
+#define VELQUIN_RTFWRITER_RTF_CONTROL_WORDS_H
 
 #include <stdio.h>
 
