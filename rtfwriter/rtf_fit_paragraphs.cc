@@ -2,7 +2,7 @@
 // last one to end within the limits. No writer calls it; it is library behaviour.
 #include <cstdint>
 
-#include "rtfwriter/rtf_words.h"
+#include "rtfwriter/rtf_control_words.h"
 #include "rtfwriter/rtf_writer.h"
 
 namespace {

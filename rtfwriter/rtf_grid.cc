@@ -62,7 +62,7 @@ bool snap_cell(Grids &grids, RtfCell *cell, bool apply)
         cell->y = static_cast<uint16_t>(y);
         cell->width = static_cast<uint16_t>(grids.columns[pr - 1] - x);
         cell->height = static_cast<uint16_t>(grids.rows[pb - 1] - y);
-        if (cell->width > 5001)
+        if (cell->width > RTF_MAX_CELL_WIDTH)
             cell->width = 1;
     }
     return true;
@@ -87,7 +87,7 @@ void set_grid_geometry(RtfCell *cell, const Grids &grids)
 
 int16_t continuation(int16_t span, int offset)
 {
-    return static_cast<int16_t>(((span << 8) + offset) | 0xF000);
+    return static_cast<int16_t>(((span << 8) + offset) | RTF_SPAN_CONTINUATION);
 }
 
 // The table's last cell, where new cells are linked (the list has no tail pointer of its own).

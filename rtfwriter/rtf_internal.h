@@ -7,6 +7,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "rtfwriter/rtf_model.h"
+
 namespace velquin::rtf {
 
 // Zero-filled memory from the library's allocator, or null.
@@ -64,7 +66,7 @@ inline long long twips(long long points)
 
 inline bool is_continuation(int16_t span)
 {
-    return (static_cast<uint16_t>(span) & 0xF000) != 0;
+    return (static_cast<uint16_t>(span) & RTF_SPAN_CONTINUATION) != 0;
 }
 
 } // namespace velquin::rtf

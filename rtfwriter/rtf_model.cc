@@ -51,7 +51,7 @@ RtfPage *rtf_page_new(void)
     if (page) {
         page->page_number = 1;
         page->background[0] = page->background[1] = page->background[2] = 255;
-        page->flags = 2;
+        page->flags = RTF_LAYOUT_ONE_CELL_TABLES;
     }
     return page;
 }
@@ -98,7 +98,7 @@ RtfElement *rtf_element_new(int32_t kind)
         break;
     case RTF_PICTURE:
         element->scale = 100;
-        element->source = 1;
+        element->source = RTF_SOURCE_FILE;
         break;
     case RTF_TABLE:
         element->border_width = 1;
@@ -159,7 +159,7 @@ RtfCell *rtf_cell_new(void)
     if (cell) {
         cell->row_span = 1;
         cell->column_span = 1;
-        cell->borders = 15;
+        cell->borders = RTF_BORDER_BOX;
         cell->background[0] = cell->background[1] = cell->background[2] = 255;
     }
     return cell;

@@ -110,7 +110,10 @@ typedef struct RtfBand {
 enum { RTF_ITEM_SECTION = 1, RTF_ITEM_COLUMN_SET = 2, RTF_ITEM_BLOCK = 3 };
 
 uint16_t rtf_write_columns(RtfPage *page, FILE *file);
-// axis 1: y with height, else x with width; mode 1: coverage profile, else grouping.
+// Axes and modes of rtf_band_build: y with height, else x with width; a coverage profile,
+// else groups of overlapping blocks.
+enum { RTF_AXIS_X = 0, RTF_AXIS_Y = 1 };
+enum { RTF_BANDS_GROUPS = 0, RTF_BANDS_COVERAGE = 1 };
 RtfBand *rtf_band_build(RtfColumnItem *items, uint8_t axis, uint8_t mode);
 int16_t rtf_column_split(RtfColumnItem *items, RtfColumnItem **sets, RtfColumnItem **set_aside);
 RtfBand *rtf_band_copy(const RtfBand *band);

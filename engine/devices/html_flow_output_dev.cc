@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/devices/html_document_frame.h"
 #include "engine/devices/html_paths.h"
-#include "engine/devices/html_text.h"
 #include "engine/devices/unicode_units.h"
 #include "platform/file_system.h"
 
