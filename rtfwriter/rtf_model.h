@@ -7,6 +7,12 @@
 // lists appended at the tail, and released by their owner's release operation. Every
 // operation is a free function with C linkage; null arguments do nothing (or yield the codes
 // below). Positions and sizes are whole points (1/72 inch); colours are red, green, blue.
+//
+// Tails: the lists that grow long (a run's characters, a page's elements, a text block's runs,
+// the document's pages) remember their last record, so that appending is not a walk from the
+// head each time. The append operations keep these fields; code that links, unlinks or frees
+// records of such a list by hand sets the field to null (or to the new last record), and the
+// next append then walks the list once.
 #ifndef VELQUIN_RTFWRITER_RTF_MODEL_H
 #define VELQUIN_RTFWRITER_RTF_MODEL_H
 
@@ -154,6 +160,7 @@ typedef struct RtfRun {
     struct RtfRun *next;
     uint16_t font_index;  // 1-based font-table index, 0 none
     uint16_t color_index; // colour-table index, 0 none
+    RtfChar *last_char;   // the library's: see "Tails" above
 } RtfRun;
 
 typedef struct RtfCell {
@@ -202,6 +209,7 @@ typedef struct RtfElement {
             int32_t alignment; // RTF_ALIGN_LEFT ...
             int32_t direction; // RTF_DIRECTION_LRTB ...
             RtfRun *runs;
+            RtfRun *last_run; // the library's: see "Tails" above
         };
         struct { // RTF_PICTURE
             int32_t format;      // RTF_FORMAT_JPEG ...
@@ -248,6 +256,7 @@ typedef struct RtfPage {
     RtfColor *colors; // first page only
     uint32_t flags;   // RTF_LAYOUT_ONE_CELL_TABLES
     struct RtfPage *next;
+    RtfElement *last_element; // the library's: see "Tails" above
 } RtfPage;
 
 typedef struct RtfDocument {
@@ -255,6 +264,8 @@ typedef struct RtfDocument {
     int32_t height;
     int32_t width;
     RtfPage *first_page;
+    RtfPage *last_page;   // the library's: see "Tails" above
+    int32_t pages_linked; // the number of pages up to last_page
 } RtfDocument;
 
 RtfDocument *rtf_document_new(void);

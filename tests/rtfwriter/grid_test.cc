@@ -243,6 +243,13 @@ TEST(RtfPageOrder, BlocksOfOneLineMerge)
             EXPECT_EQ(a->runs->next, second);
             EXPECT_EQ(a->width, 85u);
             EXPECT_EQ(picture->next, nullptr); // the picture stays, b is gone
+            // Appends after the merge land after what is left, not after the released block.
+            RtfElement *later = rtf_element_new(RTF_LINE);
+            rtf_page_add_element(page, later);
+            EXPECT_EQ(picture->next, later);
+            RtfRun *third = rtftest::run_of({67});
+            rtf_element_add_run(a, third);
+            EXPECT_EQ(second->next, third);
         } else {
             EXPECT_EQ(a->runs->next, nullptr);
             EXPECT_EQ(picture->next, b);
