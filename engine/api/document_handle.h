@@ -10,15 +10,17 @@ class PDFDoc;
 
 namespace velquin {
 
-inline PDFDoc *documentFromHandle(VqHandle handle)
-{
-    return reinterpret_cast<PDFDoc *>(handle);
-}
+// The open document a handle stands for; null for 0, the open calls' failure values, a closed
+// handle or any other value that no open call returned, which every export then refuses as it
+// refuses a null handle.
+PDFDoc *documentFromHandle(VqHandle handle);
 
-inline VqHandle handleFromDocument(PDFDoc *doc)
-{
-    return reinterpret_cast<VqHandle>(doc);
-}
+// Registers a document an open call made and returns its handle.
+VqHandle handleFromDocument(PDFDoc *doc);
+
+// Unregisters the document of a live handle and hands it over for deletion; null when the
+// handle is not live.
+PDFDoc *releaseHandle(VqHandle handle);
 
 // Whether `path` names the document's own file: an export must not write over the document
 // it is reading.
