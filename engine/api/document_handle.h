@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/file_identity.h"
 #include "velquin.h"
 
 class PDFDoc;
@@ -22,8 +23,9 @@ VqHandle handleFromDocument(PDFDoc *doc);
 // handle is not live.
 PDFDoc *releaseHandle(VqHandle handle);
 
-// Whether `path` names the document's own file: an export must not write over the document
-// it is reading.
+// The document's own file, and whether `path` names it: an export must not write over the
+// document it is reading.
+platform::FileIdentity documentFile(PDFDoc *doc);
 bool isDocumentFile(PDFDoc *doc, const std::string &path);
 
 // Hook run by ClosePDF before the document is deleted (the outline list drops its records).

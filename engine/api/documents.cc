@@ -18,10 +18,15 @@
 
 using namespace velquin;
 
-bool velquin::isDocumentFile(PDFDoc *doc, const std::string &path)
+platform::FileIdentity velquin::documentFile(PDFDoc *doc)
 {
     const GooString *name = doc->getFileName();
-    return name && platform::same_file(name->toStr(), path);
+    return platform::FileIdentity(name ? name->toStr() : std::string());
+}
+
+bool velquin::isDocumentFile(PDFDoc *doc, const std::string &path)
+{
+    return documentFile(doc).named_by(path);
 }
 
 namespace {
