@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/file_identity.h"
+
 namespace cli {
 
 namespace {
@@ -68,6 +70,18 @@ VqHandle openInput(const Invocation &inv)
         return 0;
     }
     return doc;
+}
+
+bool complainIfInput(const Invocation &inv, const std::vector<std::string> &outputs)
+{
+    const velquin::platform::FileIdentity input(inv.args.at(0));
+    for (const std::string &output : outputs) {
+        if (input.named_by(output)) {
+            complain(output + " is the input document " + inv.args.at(0) + ": nothing written");
+            return true;
+        }
+    }
+    return false;
 }
 
 namespace {

@@ -50,6 +50,10 @@ void complain(const std::string &message);
 // failure complains and returns 0.
 VqHandle openInput(const Invocation &inv);
 
+// Whether one of the files a conversion would write is INPUT.pdf itself, by any name or link:
+// the exports refuse that, and this says so in one line.
+bool complainIfInput(const Invocation &inv, const std::vector<std::string> &outputs);
+
 // The progress callback of every conversion: a bar on stderr when stderr is a terminal, and
 // 0 (stop) once Ctrl-C was pressed.
 ProgressCallback progressCallback();

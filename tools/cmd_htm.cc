@@ -1,6 +1,8 @@
 // velquin htm INPUT.pdf OUTPUT.html [--pages LIST] [--flow] [--per-page]: the pages as HTML,
 // positioned in one file by default, with their images in the Images folder beside it.
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli.h"
 #include "commands.h"
@@ -8,6 +10,23 @@
 namespace cli {
 
 namespace {
+
+// The HTML files a run writes: the one file, or one per page named after it.
+std::vector<std::string> htmlFiles(const std::string &output, int pageCount, bool perPage)
+{
+    if (!perPage)
+        return {output};
+    const size_t slash = output.rfind('/'), dot = output.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string base = hasExtension ? output.substr(0, dot) : output;
+    std::vector<std::string> files;
+    for (int page = 1; page <= pageCount; ++page) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d.html", page);
+        files.push_back(base + number);
+    }
+    return files;
+}
 
 int runHtm(const Invocation &inv)
 {
@@ -30,6 +49,8 @@ int runHtm(const Invocation &inv)
         return PDF2HTM(doc, list, output.c_str(), flow, perPage, progress);
     });
     ClosePDF(doc);
+    if (run.result != 0 && complainIfInput(inv, htmlFiles(output, pageCount, flow || perPage)))
+        return kExitFailed;
     return listRunStatus(inv, run, pageCount, "cannot write " + output + " or the Images folder beside it");
 }
 

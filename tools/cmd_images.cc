@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli.h"
 #include "commands.h"
@@ -104,6 +105,14 @@ int runImages(const Invocation &inv)
 
     const int processed = result + 1;
     if (result == -1 && !stopped) {
+        std::vector<std::string> outputs;
+        if (run.multi && inv.command == "tif")
+            outputs.push_back(dir + "/" + run.prefix + ".tif");
+        else
+            for (int page = first; page <= last; ++page)
+                outputs.push_back(pageFile(dir, run, page, inv.command.c_str()));
+        if (complainIfInput(inv, outputs))
+            return kExitFailed;
         if (!isFolder(dir))
             complain("cannot create the folder " + dir);
         else if (pageCount == 0)

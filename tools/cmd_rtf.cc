@@ -25,6 +25,8 @@ int runRtf(const Invocation &inv)
     const int result = PDF2RTFW(doc, list.c_str(), wide.c_str(), progressCallback());
     const bool stopped = finishProgress();
     ClosePDF(doc);
+    if (result != 0 && complainIfInput(inv, {output}))
+        return kExitFailed;
     FILE *check = std::fopen(output.c_str(), "rb");
     if (result != 0 || !check) {
         complain("cannot write " + output);

@@ -21,6 +21,8 @@ int runTxt(const Invocation &inv)
         return PDF2TXT(doc, list, output.c_str(), !firstCall || append, progress);
     });
     ClosePDF(doc);
+    if (run.result != 0 && complainIfInput(inv, {output}))
+        return kExitFailed;
     return listRunStatus(inv, run, pageCount, "cannot write " + output);
 }
 

@@ -88,6 +88,19 @@ std::string pageFileName(const RunOptions &o, int page, const char *ext)
     return o.folder + o.prefix + number + ext;
 }
 
+// Whether a file the run would write is the document itself (by any name or link): then the
+// run writes nothing at all.
+bool writesOverDocument(PDFDoc *doc, const RunOptions &o, int first, int last, const char *ext)
+{
+    const platform::FileIdentity input = documentFile(doc);
+    if (o.multiPage)
+        return input.named_by(o.folder + o.prefix + ext);
+    for (int page = first; page <= last; ++page)
+        if (input.named_by(pageFileName(o, page, ext)))
+            return true;
+    return false;
+}
+
 // Builds the kit image of the rendered page: options, resolutions, rows, upright.
 std::shared_ptr<imaging::Image> pageImage(SplashBitmap *bitmap, const RunOptions &o, int type, int bpp)
 {
@@ -136,6 +149,8 @@ int runPages(PDFDoc *doc, const RunOptions &o)
         first = 1;
         last = count;
     }
+    if (writesOverDocument(doc, o, first, last, fmt.ext))
+        return -1;
 
     MultiPageFile multi;
     if (o.multiPage) {
