@@ -6,9 +6,11 @@
 #include <SplashOutputDev.h>
 #include <splash/SplashBitmap.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -64,21 +66,31 @@ struct RunOptions {
     ProgressCallback callback;
 };
 
-// Pixels of one side: points × resolution / 72, to the nearest pixel, as the raster device
-// sizes its bitmap.
+// Pixels of one side as the raster device sizes its bitmap: points × resolution / 72 to the
+// nearest pixel, and at least one (a page smaller than a pixel still renders, as in poppler).
 long long pixels(double points, int dpi)
 {
-    return std::llround(points * dpi / 72.0);
+    const double v = points * dpi / 72.0;
+    if (!(v < 1e12)) // beyond any raster, or not a number
+        return std::numeric_limits<long long>::max();
+    return std::max(1LL, std::llround(v));
 }
 
-bool pageFits(PDFDoc *doc, int page, const RunOptions &o, int bpp)
+// What becomes of a page before it is rendered.
+enum class PageCheck { Render, Unreadable, TooLarge };
+
+PageCheck checkPage(PDFDoc *doc, int page, const RunOptions &o, int bpp)
 {
+    // A page the page tree does not yield would leave the raster device's last bitmap.
+    if (!doc->getPage(page))
+        return PageCheck::Unreadable;
     const long long w = pixels(getPageCropWidthRotated(doc, page), o.xDpi);
     const long long h = pixels(getPageCropHeightRotated(doc, page), o.yDpi);
-    if (w < 1 || h < 1 || w > 0x7FFFFFFF / 4 || h > 0x7FFFFFFF / 4)
-        return false;
+    // The raster device keeps sides and row sizes in ints.
+    if (w > 0x7FFFFFFF / 4 || h > 0x7FFFFFFF / 4)
+        return PageCheck::TooLarge;
     const long long rowBytes = (w * bpp + 7) / 8;
-    return rowBytes * h <= kMaxPageRasterBytes;
+    return rowBytes > kMaxPageRasterBytes / h ? PageCheck::TooLarge : PageCheck::Render;
 }
 
 std::string pageFileName(const RunOptions &o, int page, const char *ext)
@@ -172,8 +184,8 @@ int runPages(PDFDoc *doc, const RunOptions &o)
                 writer.wait_idle();
                 platform::pump_messages();
             }
-            if (!pageFits(doc, page, o, bpp))
-                continue;
+            if (checkPage(doc, page, o, bpp) != PageCheck::Render)
+                continue; // refused: not rendered, not counted
             doc->displayPage(&out, page, o.xDpi, o.yDpi, 0, false, true, false);
             std::shared_ptr<imaging::Image> image = pageImage(out.getBitmap(), o, fmt.type, bpp);
             ++result;
