@@ -26,6 +26,8 @@
 
 #include <stdint.h>
 
+#include "velquin_version.h" /* VELQUIN_VERSION_MAJOR, _MINOR, _PATCH, _STRING */
+
 #if defined(__i386__) && !defined(__x86_64__)
 #define VELQUIN_CALL __attribute__((stdcall))
 #else

@@ -5,8 +5,9 @@
 //
 // Records are zero-filled at creation (with the defaults noted below), kept in singly linked
 // lists appended at the tail, and released by their owner's release operation. Every
-// operation is a free function with C linkage; null arguments do nothing (or yield the codes
-// below). Positions and sizes are whole points (1/72 inch); colours are red, green, blue.
+// operation is a free function with C linkage, exported from libvelquin.so by its plain name;
+// null arguments do nothing (or yield the codes below). Positions and sizes are whole points
+// (1/72 inch); colours are red, green, blue.
 //
 // Tails: the lists that grow long (a run's characters, a page's elements, a text block's runs,
 // the document's pages) remember their last record, so that appending is not a walk from the
@@ -268,59 +269,59 @@ typedef struct RtfDocument {
     int32_t pages_linked; // the number of pages up to last_page
 } RtfDocument;
 
-RtfDocument *rtf_document_new(void);
-void rtf_document_free(RtfDocument *document);
-void rtf_document_free_pages(RtfDocument *document);
+VELQUIN_API RtfDocument *rtf_document_new(void);
+VELQUIN_API void rtf_document_free(RtfDocument *document);
+VELQUIN_API void rtf_document_free_pages(RtfDocument *document);
 // Appends the page (a page already in the list is not added again) and recounts page_count.
-void rtf_document_add_page(RtfDocument *document, RtfPage *page);
+VELQUIN_API void rtf_document_add_page(RtfDocument *document, RtfPage *page);
 
-RtfPage *rtf_page_new(void);
+VELQUIN_API RtfPage *rtf_page_new(void);
 // Releases the page's fonts, colours and elements, then the page; does not follow next.
-void rtf_page_free(RtfPage *page);
-void rtf_page_add_element(RtfPage *page, RtfElement *element);
-void rtf_page_free_elements(RtfPage *page);
+VELQUIN_API void rtf_page_free(RtfPage *page);
+VELQUIN_API void rtf_page_add_element(RtfPage *page, RtfElement *element);
+VELQUIN_API void rtf_page_free_elements(RtfPage *page);
 
 // Kinds other than 1 to 4 give an untyped element.
-RtfElement *rtf_element_new(int32_t kind);
+VELQUIN_API RtfElement *rtf_element_new(int32_t kind);
 // A picture's data is not released: it stays with whoever allocated it.
-void rtf_element_free(RtfElement *element);
+VELQUIN_API void rtf_element_free(RtfElement *element);
 // An untyped element becomes a text block; other kinds leave the run with the caller.
-void rtf_element_add_run(RtfElement *element, RtfRun *run);
-void rtf_element_free_runs(RtfElement *element);
+VELQUIN_API void rtf_element_add_run(RtfElement *element, RtfRun *run);
+VELQUIN_API void rtf_element_free_runs(RtfElement *element);
 
 // 0 when added (or when either is null or the element is not a table); 50001 when a cell of the
 // table already answers the new cell's row and column (the cell stays the caller's).
-uint16_t rtf_table_add_cell(RtfElement *table, RtfCell *cell);
+VELQUIN_API uint16_t rtf_table_add_cell(RtfElement *table, RtfCell *cell);
 // Row and column 0 ask for the smallest, -1 for the largest; below -1 the last cell.
-RtfCell *rtf_table_find_cell(RtfElement *table, int16_t row, int16_t column);
-void rtf_table_free_cells(RtfElement *table);
+VELQUIN_API RtfCell *rtf_table_find_cell(RtfElement *table, int16_t row, int16_t column);
+VELQUIN_API void rtf_table_free_cells(RtfElement *table);
 
-RtfCell *rtf_cell_new(void);
-void rtf_cell_free(RtfCell *cell);
-void rtf_cell_add_run(RtfCell *cell, RtfRun *run);
-void rtf_cell_free_runs(RtfCell *cell);
+VELQUIN_API RtfCell *rtf_cell_new(void);
+VELQUIN_API void rtf_cell_free(RtfCell *cell);
+VELQUIN_API void rtf_cell_add_run(RtfCell *cell, RtfRun *run);
+VELQUIN_API void rtf_cell_free_runs(RtfCell *cell);
 
-RtfRun *rtf_run_new(void);
-void rtf_run_free(RtfRun *run);
-void rtf_run_add_char(RtfRun *run, RtfChar *character);
+VELQUIN_API RtfRun *rtf_run_new(void);
+VELQUIN_API void rtf_run_free(RtfRun *run);
+VELQUIN_API void rtf_run_add_char(RtfRun *run, RtfChar *character);
 
-RtfChar *rtf_char_new(void);
-void rtf_char_free(RtfChar *character);
+VELQUIN_API RtfChar *rtf_char_new(void);
+VELQUIN_API void rtf_char_free(RtfChar *character);
 
 // Uninitialised memory for picture data or a picture path, released with rtf_free.
-void *rtf_alloc(uint32_t size);
-void rtf_free(void *memory);
+VELQUIN_API void *rtf_alloc(uint32_t size);
+VELQUIN_API void rtf_free(void *memory);
 
 // Writes the whole model as one RTF document. 0, or 50001 for a null document or file (with
 // a null file the model is still prepared). The model is changed in place: it is written once
 // and then released. The progress callback gets (1, page_count, page number) before each
 // page; 0 stops the writing of pages, and the document is still closed.
-uint16_t rtf_document_write(RtfDocument *document, FILE *file, int32_t mode, ProgressCallback progress);
+VELQUIN_API uint16_t rtf_document_write(RtfDocument *document, FILE *file, int32_t mode, ProgressCallback progress);
 
 // Every allocation of the library goes through one allocator (calloc semantics are added by
 // the library). A test installs its own to make the Nth allocation fail; null restores malloc.
 typedef void *(*RtfAllocator)(size_t size);
-void rtf_set_allocator(RtfAllocator allocator);
+VELQUIN_API void rtf_set_allocator(RtfAllocator allocator);
 
 #ifdef __cplusplus
 }

@@ -19,6 +19,8 @@ constexpr int kExitStopped = 130; // interrupted with Ctrl-C
 struct OptionSpec {
     const char *name; // without the leading "--"
     bool takesValue;
+    const char *valueName = ""; // what the help shows after the name: "N", "LIST"
+    const char *help = "";      // what it does, with its default, for `velquin help COMMAND`
 };
 
 struct Invocation {
@@ -38,6 +40,7 @@ struct Command {
     std::vector<OptionSpec> options; // besides the options every command takes
     size_t minArgs, maxArgs;
     int (*run)(const Invocation &);
+    const char *summary = ""; // what the command does, first line of its help
 };
 
 // Every command, in the order the usage text lists them.

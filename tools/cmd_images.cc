@@ -1,4 +1,5 @@
 // velquin bmp|png|gif|pcx|tga|jpg|tif INPUT.pdf OUTDIR [options]: one image file a page.
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -47,6 +48,17 @@ std::string pageFile(const std::string &dir, const ImageRun &run, int page, cons
     return dir + "/" + run.prefix + number + "." + ext;
 }
 
+// The input's file name without its folder and its .pdf extension (any letter case): the
+// multi-page TIFF's default name, as a converted document is named after its source.
+std::string inputStem(const std::string &input)
+{
+    const size_t slash = input.rfind('/');
+    std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
+    if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".pdf") == 0)
+        name.resize(name.size() - 4);
+    return name;
+}
+
 bool readOptions(const Invocation &inv, ImageRun *run)
 {
     int dpi = 0;
@@ -62,9 +74,11 @@ bool readOptions(const Invocation &inv, ImageRun *run)
         complain("--compression takes 0 to 5");
         return false;
     }
-    run->prefix = inv.get("prefix");
-    run->grey = inv.has("grey");
     run->multi = inv.has("multipage");
+    run->prefix = inv.get("prefix");
+    if (run->multi && inv.command == "tif" && !inv.has("prefix"))
+        run->prefix = inputStem(inv.args.at(0));
+    run->grey = inv.has("grey");
     return true;
 }
 
@@ -196,11 +210,18 @@ int runImages(const Invocation &inv)
     const int pageCount = GetPageCount(doc);
     if (!inv.has("last"))
         run.last = pageCount;
-    // The range as the export clamps it, to name the files it writes.
-    int first = run.first < 1 ? 1 : run.first, last = run.last > pageCount ? pageCount : run.last;
-    if (first > last) {
-        first = 1;
-        last = pageCount;
+    // The range as the export clamps it, to name the files it writes. A range that names no
+    // page is the caller's mistake, not a request for every page (which the export makes of it).
+    const int first = run.first < 1 ? 1 : run.first, last = run.last > pageCount ? pageCount : run.last;
+    if (pageCount > 0 && (first > pageCount || first > last)) {
+        ClosePDF(doc);
+        if (first > pageCount)
+            complain("wrong page range given: the first page (" + std::to_string(first) + ") is beyond the last page of " +
+                     inv.args.at(0) + " (" + std::to_string(pageCount) + ")");
+        else
+            complain("wrong page range given: the first page (" + std::to_string(first) + ") comes after the last (" +
+                     std::to_string(last) + ")");
+        return kExitUsage;
     }
     shownProgress = progressCallback();
     reachedPage = first - 1;
@@ -257,7 +278,14 @@ int runImages(const Invocation &inv)
     return written < processed || refused > 0 ? kExitFailed : kExitOk;
 }
 
-const std::vector<OptionSpec> kPlainOptions = {{"dpi", true}, {"xdpi", true}, {"ydpi", true}, {"first", true}, {"last", true}, {"prefix", true}};
+const std::vector<OptionSpec> kPlainOptions = {
+    {"dpi", true, "N", "resolution in dots per inch, both directions (default 150)"},
+    {"xdpi", true, "N", "horizontal resolution (default: --dpi)"},
+    {"ydpi", true, "N", "vertical resolution (default: --dpi)"},
+    {"first", true, "N", "first page (default 1)"},
+    {"last", true, "N", "last page (default: the document's last)"},
+    {"prefix", true, "P", "file names start with P: OUTDIR/P0001.EXT (default: none)"},
+};
 
 std::vector<OptionSpec> withOptions(std::vector<OptionSpec> extra)
 {
@@ -270,13 +298,21 @@ std::vector<OptionSpec> withOptions(std::vector<OptionSpec> extra)
 
 } // namespace
 
-const Command bmpCommand = {"bmp", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, runImages};
-const Command pngCommand = {"png", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, runImages};
-const Command gifCommand = {"gif", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, runImages};
-const Command pcxCommand = {"pcx", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, runImages};
-const Command tgaCommand = {"tga", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, runImages};
-const Command jpgCommand = {"jpg", VELQUIN_PLAIN_USAGE " [--quality N] [--grey]", withOptions({{"quality", true}, {"grey", false}}), 2, 2, runImages};
+#define VELQUIN_IMAGE_SUMMARY(format) "Renders the pages to " format " files in OUTDIR, one file a page."
+
+const Command bmpCommand = {"bmp", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, runImages, VELQUIN_IMAGE_SUMMARY("24-bit BMP")};
+const Command pngCommand = {"png", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, runImages, VELQUIN_IMAGE_SUMMARY("24-bit PNG")};
+const Command gifCommand = {"gif", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, runImages, VELQUIN_IMAGE_SUMMARY("8-bit GIF")};
+const Command pcxCommand = {"pcx", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, runImages, VELQUIN_IMAGE_SUMMARY("24-bit PCX")};
+const Command tgaCommand = {"tga", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, runImages, VELQUIN_IMAGE_SUMMARY("24-bit TGA")};
+const Command jpgCommand = {"jpg", VELQUIN_PLAIN_USAGE " [--quality N] [--grey]",
+                            withOptions({{"quality", true, "N", "JPEG quality, 1 to 100 (default 90)"},
+                                         {"grey", false, "", "grey files (default: colour)"}}),
+                            2, 2, runImages, VELQUIN_IMAGE_SUMMARY("JPEG")};
 const Command tifCommand = {"tif", VELQUIN_PLAIN_USAGE " [--compression N] [--bpp N] [--multipage]",
-                            withOptions({{"compression", true}, {"bpp", true}, {"multipage", false}}), 2, 2, runImages};
+                            withOptions({{"compression", true, "N", "1 none, 2 to 4 CCITT, 5 LZW, 6 JPEG (default 0: by depth)"},
+                                         {"bpp", true, "N", "bits a pixel: 1, 8 or 24 (default 24)"},
+                                         {"multipage", false, "", "one file, OUTDIR/P.tif or INPUT's name (default: a file a page)"}}),
+                            2, 2, runImages, VELQUIN_IMAGE_SUMMARY("TIFF")};
 
 } // namespace cli

@@ -42,6 +42,8 @@ int runRtf(const Invocation &inv)
 
 } // namespace
 
-const Command rtfCommand = {"rtf", "INPUT.pdf OUTPUT.rtf [--pages LIST]", {{"pages", true}}, 2, 2, runRtf};
+const Command rtfCommand = {"rtf", "INPUT.pdf OUTPUT.rtf [--pages LIST]",
+                            {{"pages", true, "LIST", "the pages to convert, in list order: 1,3,5-9 (default: every page, at most 2048)"}},
+                            2, 2, runRtf, "Writes the pages as one RTF document, replacing OUTPUT.rtf."};
 
 } // namespace cli

@@ -355,7 +355,11 @@ TEST_F(PublicKeyDocuments, TheCommandLineCallerReadsThemWithTheStoreFromTheSetti
 
     std::string message;
     EXPECT_NE(testpdf::runCommand("VELQUIN_NSS_DB='" + store_.scratch().file("none") + "' " + VELQUIN_CLI + " pages '" + path + "' 2>&1", &message), 0);
-    EXPECT_EQ(message.rfind("错误代码:\t", 0), 0u) << message;
+    // One line of the tool's own, naming the store it searched, not the password advice.
+    EXPECT_EQ(message, "velquin: " + path + " is encrypted for certificate holders, and no certificate of the store " +
+                           store_.scratch().file("none") + " (VELQUIN_NSS_DB) opens it (error " +
+                           message.substr(message.rfind(' ') + 1));
+    EXPECT_EQ(message.find("--password"), std::string::npos) << message;
 }
 
 } // namespace
