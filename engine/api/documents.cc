@@ -12,6 +12,7 @@
 #include "engine/settings/engine_settings.h"
 #include "platform/file_identity.h"
 #include "platform/text_encoding.h"
+#include "pubsec/encryption_dispatch.h"
 
 using namespace velquin;
 
@@ -40,7 +41,10 @@ VqHandle openDocument(std::string fileName, const char *password)
     auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(fileName), owner, emptyUser);
     if (doc->isOk())
         return handleFromDocument(doc.release());
-    return doc->getErrorCode() == kErrEncrypted ? kStillEncrypted : kOpenFailed;
+    if (doc->getErrorCode() != kErrEncrypted)
+        return kOpenFailed;
+    reportUnreachablePublicKeyDispatch(doc.get());
+    return kStillEncrypted;
 }
 
 int pageSide(VqHandle handle, int page, double (*side)(PDFDoc *, int))
