@@ -49,8 +49,8 @@ bool velquin::reportUnreachablePublicKeyDispatch(PDFDoc *doc)
 {
     if (!doc || replacementInEffect(Replaced::CheckEncryption) || !isPublicKeyDocument(doc))
         return false;
-    platform::show_message_box("This document is encrypted for certificate holders, which libvelquin cannot open in this process: libpoppler's own "
-                               "PDFDoc::checkEncryption is in effect; link the program with -lvelquin before -lpoppler.");
+    platform::show_message_box("This document is encrypted for certificate holders, which libvelquin cannot open in this process: libpoppler's "
+                               "own PDFDoc::checkEncryption is in effect; link the program with -lvelquin before -lpoppler, or load libvelquin before poppler.");
     return true;
 }
 

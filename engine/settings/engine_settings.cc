@@ -24,8 +24,9 @@ struct SettingsHolder {
     int depth = 0;
     bool activated = false;
     GlobalParams *hostParams = nullptr;
-    // The error callback the host last set (poppler's default, none, until it sets one).
+    // The error callback the host last set through the engine's replacement, if it did.
     ErrorCallback hostErrorCallback = nullptr;
+    bool hostErrorCallbackSeen = false;
 
     SettingsHolder()
     {
@@ -79,11 +80,13 @@ void deactivate()
     h.activated = false;
 }
 
-// The host's error callback can be put aside only when every setting of it came through the
-// engine's replacement; otherwise it stays (quiet settings still silence poppler's default).
+// The host's error callback can be put aside only when the engine knows it: every setting of
+// it came through the engine's replacement, or one did since libvelquin was loaded. Otherwise
+// (a host that set one before it loaded libvelquin) it stays; the quiet settings still silence
+// poppler's default output.
 bool errorCallbackKnown()
 {
-    return replacedFromTheStart(Replaced::SetErrorCallback);
+    return replacedFromTheStart(Replaced::SetErrorCallback) || holder.hostErrorCallbackSeen;
 }
 
 void popplerSetErrorCallback(ErrorCallback callback)
@@ -180,7 +183,9 @@ const std::string *findNamedCIDFontTT(const std::string &name)
 // engine call in progress ends.
 void setErrorCallback(ErrorCallback callback)
 {
+    const bool engineQuiets = velquin::engineCallRunning() && velquin::errorCallbackKnown();
     velquin::holder.hostErrorCallback = callback;
-    if (!velquin::engineCallRunning() || !velquin::errorCallbackKnown())
+    velquin::holder.hostErrorCallbackSeen = true;
+    if (!engineQuiets)
         velquin::popplerSetErrorCallback(callback);
 }
