@@ -15,6 +15,7 @@
 #include "engine/settings/engine_settings.h"
 #include "platform/file_identity.h"
 #include "platform/text_encoding.h"
+#include "pubsec/encryption_dispatch.h"
 
 using namespace velquin;
 
@@ -91,7 +92,10 @@ VqHandle openDocument(std::string fileName, const char *password)
         doc.release();
         return handle;
     }
-    return doc->getErrorCode() == kErrEncrypted ? kStillEncrypted : kOpenFailed;
+    if (doc->getErrorCode() != kErrEncrypted)
+        return kOpenFailed;
+    reportUnreachablePublicKeyDispatch(doc.get());
+    return kStillEncrypted;
 }
 
 int pageSide(VqHandle handle, int page, double (*side)(PDFDoc *, int))

@@ -37,9 +37,24 @@ struct EngineSettings {
 // The settings object, built when the library is loaded. Valid for the library's life.
 EngineSettings &engineSettings();
 
-// Activates the settings once per load: points `globalParams` at them, switches the font
-// engines on and registers the named CJK fonts found in the fonts folder. Always 1.
+// Sets the settings up once per load: switches the font engines on and registers the named CJK
+// fonts found in the fonts folder, and makes them poppler's active settings (`globalParams`):
+// for the rest of the engine call when one runs, else for good. Always 1.
 int initGlobalParams();
+
+// Every export runs inside one: while it lives, poppler works with the engine's settings (once
+// they are set up) and its error messages are quiet; after, a host that uses poppler itself
+// has its own settings and error output back. Nested scopes act once.
+class EngineScope {
+public:
+    EngineScope();
+    ~EngineScope();
+    EngineScope(const EngineScope &) = delete;
+    EngineScope &operator=(const EngineScope &) = delete;
+};
+
+// Whether an engine call runs (an EngineScope lives).
+bool engineCallRunning();
 
 // Hands the raster device the settings that poppler keeps on it (FreeType, anti-aliasing of
 // fonts and vectors); call before startDoc.

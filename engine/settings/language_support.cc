@@ -9,6 +9,7 @@
 
 #include "engine/api/export_guard.h"
 #include "engine/settings/engine_settings.h"
+#include "engine/settings/poppler_replacements.h"
 #include "platform/file_system.h"
 #include "platform/locations.h"
 #include "velquin.h"
@@ -260,15 +261,19 @@ VELQUIN_API int VELQUIN_CALL SetRCPath(const char *path)
 
 } // extern "C"
 
-// The CMap and ToUnicode look-ups are poppler's exported ones, replaced here (libpoppler calls
-// them through its PLT): poppler has no adder for ToUnicode folders, and its CMap-folder table
-// keeps every folder ever added for a collection in an unspecified order, where the latest
-// SetRCPath must win. Poppler's own tables stay empty (the engine gives it no data folder), so
-// nothing of poppler's is lost.
+// The CMap and ToUnicode look-ups are poppler's exported ones, replaced here (see
+// poppler_replacements.h): poppler has no adder for ToUnicode folders, and its CMap-folder
+// table keeps every folder ever added for a collection in an unspecified order, where the
+// latest SetRCPath must win. They answer so for the engine's settings only; any other settings
+// object (a host's own) gets poppler's answer.
 
 // A predefined CMap: in the newest folder registered for its collection only.
 FILE *GlobalParams::findCMapFile(const GooString *collection, const GooString *cMapName)
 {
+    if (this != velquin::engineSettings().params) {
+        const auto original = velquin::popplerOriginalAs<FILE *(*)(GlobalParams *, const GooString *, const GooString *)>(velquin::Replaced::FindCMapFile);
+        return original ? original(this, collection, cMapName) : nullptr;
+    }
     const std::string *folder = collection ? velquin::findCMapFolder(collection->toStr()) : nullptr;
     return folder ? velquin::openInFolder(*folder, cMapName) : nullptr;
 }
@@ -277,6 +282,10 @@ FILE *GlobalParams::findCMapFile(const GooString *collection, const GooString *c
 // collection that a substitute TrueType font is mapped through: the folders oldest first.
 FILE *GlobalParams::findToUnicodeFile(const GooString *name)
 {
+    if (this != velquin::engineSettings().params) {
+        const auto original = velquin::popplerOriginalAs<FILE *(*)(GlobalParams *, const GooString *)>(velquin::Replaced::FindToUnicodeFile);
+        return original ? original(this, name) : nullptr;
+    }
     for (const std::string &folder : velquin::toUnicodeFolders())
         if (FILE *f = velquin::openInFolder(folder, name))
             return f;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/settings/engine_settings.h"
 #include "engine/api/document_handle.h"
 #include "pdf_builder.h"
 #include "pubsec_fixture.h"
@@ -91,6 +92,7 @@ Reading read(VqHandle handle)
         r.sizes.push_back(GetPageWidth(handle, page));
         r.sizes.push_back(GetPageHeight(handle, page));
     }
+    velquin::initGlobalParams(); // poppler is driven directly here, with the engine's settings
     PDFDoc *doc = velquin::documentFromHandle(handle);
     ::TextOutputDev text(appendText, &r.text, false, 0, false);
     for (int page = 1; page <= r.pages; ++page)
