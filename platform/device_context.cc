@@ -118,26 +118,3 @@ int stretch_dib_bits(DeviceContext *dc, int xDest, int yDest, int destWidth, int
 }
 
 } // namespace velquin::platform
-
-extern "C" {
-
-VELQUIN_API VqDC *VELQUIN_CALL VqCreateDC(void *pixels, int width, int height, int rowSize, int bitsPerPixel)
-{
-    try {
-        return reinterpret_cast<VqDC *>(velquin::platform::create_device_context(pixels, width, height, rowSize, bitsPerPixel));
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-VELQUIN_API void VELQUIN_CALL VqDeleteDC(VqDC *dc)
-{
-    velquin::platform::delete_device_context(reinterpret_cast<velquin::platform::DeviceContext *>(dc));
-}
-
-VELQUIN_API int VELQUIN_CALL VqSetStretchBltMode(VqDC *dc, int mode)
-{
-    return velquin::platform::set_stretch_mode(reinterpret_cast<velquin::platform::DeviceContext *>(dc), mode);
-}
-
-} // extern "C"

@@ -21,6 +21,16 @@ Result exportGuard(Result failure, Body &&body) noexcept
     }
 }
 
+// The same for an export without a result: anything thrown ends the body and nothing more.
+template<typename Body>
+void exportGuard(Body &&body) noexcept
+{
+    try {
+        std::forward<Body>(body)();
+    } catch (...) {
+    }
+}
+
 } // namespace velquin
 
 #endif

@@ -7,12 +7,10 @@
 #include <cstring>
 #include <strings.h>
 
-#include "engine/api/export_guard.h"
 #include "engine/settings/engine_settings.h"
 #include "engine/settings/poppler_replacements.h"
 #include "platform/file_system.h"
 #include "platform/locations.h"
-#include "velquin.h"
 
 // Poppler keeps its adders private, but exports them: the engine registers its CID-to-Unicode
 // and Unicode-map files in poppler's own tables through them (each replaces an earlier entry
@@ -239,27 +237,6 @@ FILE *openInFolder(const std::string &folder, const GooString *name)
 }
 
 } // namespace velquin
-
-using namespace velquin;
-
-extern "C" {
-
-VELQUIN_API int VELQUIN_CALL SetRCPath(const char *path)
-{
-    return exportGuard(0, [&] {
-        // A path that rcPath cannot hold is refused rather than cut.
-        if (!path || std::strlen(path) >= kRcPathBuffer)
-            return 0;
-        char previous[kRcPathBuffer];
-        std::memcpy(previous, rcPath, sizeof previous);
-        std::strcpy(rcPath, path);
-        if (!setupLanguageSupport(engineSettings().params))
-            std::memcpy(rcPath, previous, sizeof previous);
-        return 0;
-    });
-}
-
-} // extern "C"
 
 // The CMap and ToUnicode look-ups are poppler's exported ones, replaced here (see
 // poppler_replacements.h): poppler has no adder for ToUnicode folders, and its CMap-folder
