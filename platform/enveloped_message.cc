@@ -7,6 +7,7 @@
 #include <secoid.h>
 
 #include <cstring>
+#include <memory>
 
 namespace velquin::platform {
 
@@ -31,6 +32,20 @@ bool algorithmOid(const DerElement &algorithm, DerElement *oid)
     return algorithm.tag == kSequence && fields.nextIf(kObjectId, oid);
 }
 
+// NSS objects held for one call, released however it ends.
+struct DestroyContext {
+    void operator()(PK11Context *context) const { PK11_DestroyContext(context, PR_TRUE); }
+};
+struct FreeSymKey {
+    void operator()(PK11SymKey *key) const { PK11_FreeSymKey(key); }
+};
+struct FreeItem {
+    void operator()(SECItem *item) const { SECITEM_FreeItem(item, PR_TRUE); }
+};
+struct FreeArena {
+    void operator()(PLArenaPool *arena) const { PORT_FreeArena(arena, PR_FALSE); }
+};
+
 SECItem itemOf(const DerElement &element)
 {
     return SECItem{siBuffer, const_cast<unsigned char *>(element.encoding), unsigned(element.encodingLength)};
@@ -45,7 +60,8 @@ SECItem itemOf(std::vector<uint8_t> &bytes)
 // version); the padding is removed.
 bool decryptContent(PK11SymKey *key, CK_MECHANISM_TYPE mechanism, SECItem *parameters, std::vector<uint8_t> &in, std::vector<uint8_t> *out)
 {
-    PK11Context *context = PK11_CreateContextBySymKey(PK11_GetPadMechanism(mechanism), CKA_DECRYPT, key, parameters);
+    const std::unique_ptr<PK11Context, DestroyContext> owned(PK11_CreateContextBySymKey(PK11_GetPadMechanism(mechanism), CKA_DECRYPT, key, parameters));
+    PK11Context *context = owned.get();
     if (!context)
         return false;
     out->assign(in.size() + 64, 0);
@@ -54,7 +70,6 @@ bool decryptContent(PK11SymKey *key, CK_MECHANISM_TYPE mechanism, SECItem *param
     const int room = int(out->size());
     bool ok = PK11_CipherOp(context, out->data(), &length, room, in.data(), int(in.size())) == SECSuccess &&
               PK11_DigestFinal(context, out->data() + length, &finalLength, unsigned(room - length)) == SECSuccess;
-    PK11_DestroyContext(context, PR_TRUE);
     if (ok)
         out->resize(size_t(length) + finalLength);
     return ok;
@@ -177,28 +192,27 @@ bool EnvelopedMessage::decrypt(const PrivateKey &key, size_t index)
         return false;
     }
 
-    PLArenaPool *arena = PORT_NewArena(1024);
+    const std::unique_ptr<PLArenaPool, FreeArena> arena(PORT_NewArena(1024));
     if (!arena)
         return false;
     SECAlgorithmID algorithm{};
     SECItem algorithmItem = itemOf(contentAlgorithm_);
     SECItem wrappedKey = itemOf(recipient.encryptedKey);
-    SECItem *parameters = nullptr;
-    PK11SymKey *contentKey = nullptr;
+    std::unique_ptr<SECItem, FreeItem> parameters;
+    std::unique_ptr<PK11SymKey, FreeSymKey> contentKey;
     bool ok = false;
-    if (SEC_ASN1DecodeItem(arena, &algorithm, SECOID_AlgorithmIDTemplate, &algorithmItem) == SECSuccess) {
+    if (SEC_ASN1DecodeItem(arena.get(), &algorithm, SECOID_AlgorithmIDTemplate, &algorithmItem) == SECSuccess) {
         const CK_MECHANISM_TYPE mechanism = PK11_AlgtagToMechanism(SECOID_GetAlgorithmTag(&algorithm));
-        if (mechanism == CKM_INVALID_MECHANISM)
+        if (mechanism == CKM_INVALID_MECHANISM) {
             PORT_SetError(SEC_ERROR_INVALID_ALGORITHM);
-        else if ((parameters = PK11_ParamFromAlgid(&algorithm)) &&
-                 (contentKey = PK11_PubUnwrapSymKey(key.native(), &wrappedKey, mechanism, CKA_DECRYPT, 0)))
-            ok = decryptContent(contentKey, mechanism, parameters, encryptedContent_, &content_);
+        } else {
+            parameters.reset(PK11_ParamFromAlgid(&algorithm));
+            if (parameters)
+                contentKey.reset(PK11_PubUnwrapSymKey(key.native(), &wrappedKey, mechanism, CKA_DECRYPT, 0));
+            if (contentKey)
+                ok = decryptContent(contentKey.get(), mechanism, parameters.get(), encryptedContent_, &content_);
+        }
     }
-    if (contentKey)
-        PK11_FreeSymKey(contentKey);
-    if (parameters)
-        SECITEM_FreeItem(parameters, PR_TRUE);
-    PORT_FreeArena(arena, PR_FALSE);
     if (!ok)
         wipe(content_);
     return ok;

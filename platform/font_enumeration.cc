@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 namespace velquin::platform {
 
@@ -43,6 +44,17 @@ const CharsetInfo *find_code_page(int code_page)
     return nullptr;
 }
 
+// fontconfig objects held for one call, released however it ends.
+struct DestroyPattern {
+    void operator()(FcPattern *pattern) const { FcPatternDestroy(pattern); }
+};
+struct DestroyObjectSet {
+    void operator()(FcObjectSet *objects) const { FcObjectSetDestroy(objects); }
+};
+struct DestroyFontSet {
+    void operator()(FcFontSet *fonts) const { FcFontSetDestroy(fonts); }
+};
+
 bool is_ascii(const std::string &text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -62,13 +74,14 @@ bool utf8_to_code_page(const std::string &utf8, int code_page, std::string &out)
     const CharsetInfo *info = find_code_page(code_page);
     if (!info)
         return false;
+    // Both buffers exist before the converter opens: nothing between open and close throws.
+    std::string input = utf8;
+    std::string buffer(input.size() * 4 + 8, '\0');
     iconv_t cd = iconv_open(info->iconv_name, "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1))
         return false;
-    std::string input = utf8;
     char *in = input.data();
     size_t inLeft = input.size();
-    std::string buffer(input.size() * 4 + 8, '\0');
     char *outPtr = buffer.data();
     size_t outLeft = buffer.size();
     size_t result = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
@@ -85,15 +98,15 @@ std::vector<std::string> installed_font_faces(int charset)
     const CharsetInfo *info = find_charset(charset);
     if (!FcInit())
         return names;
-    FcPattern *pattern = FcPatternCreate();
+    const std::unique_ptr<FcPattern, DestroyPattern> pattern(FcPatternCreate());
     if (info && info->language) {
         FcLangSet *languages = FcLangSetCreate();
         FcLangSetAdd(languages, reinterpret_cast<const FcChar8 *>(info->language));
-        FcPatternAddLangSet(pattern, FC_LANG, languages);
+        FcPatternAddLangSet(pattern.get(), FC_LANG, languages);
         FcLangSetDestroy(languages);
     }
-    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-    FcFontSet *fonts = FcFontList(nullptr, pattern, objects);
+    const std::unique_ptr<FcObjectSet, DestroyObjectSet> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
+    const std::unique_ptr<FcFontSet, DestroyFontSet> fonts(FcFontList(nullptr, pattern.get(), objects.get()));
     for (int i = 0; fonts && i < fonts->nfont; ++i) {
         FcChar8 *family = nullptr;
         for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n) {
@@ -107,10 +120,6 @@ std::vector<std::string> installed_font_faces(int charset)
                 names.push_back(bytes);
         }
     }
-    if (fonts)
-        FcFontSetDestroy(fonts);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
     return names;
 }
 

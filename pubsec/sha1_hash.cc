@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/owned_file.h"
+
 namespace velquin {
 
 namespace {
@@ -158,16 +160,15 @@ bool Sha1Hash::updateFromFile(const char *fileName)
 {
     if (!fileName)
         return false;
-    FILE *file = std::fopen(fileName, "rb");
+    const velquin::platform::OwnedFile owned(std::fopen(fileName, "rb"));
+    std::FILE *file = owned.get();
     if (!file)
         return false;
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0)
         size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0)
         return false;
-    }
     // The size decides the reads; a short read feeds only what arrived.
     std::vector<unsigned char> chunk(kFileChunk);
     for (long left = size; left > 0;) {
@@ -176,7 +177,6 @@ bool Sha1Hash::updateFromFile(const char *fileName)
         update(chunk.data(), static_cast<uint32_t>(got));
         left -= long(want);
     }
-    std::fclose(file);
     return true;
 }
 

@@ -1,8 +1,8 @@
 // PDF2RTF and PDF2RTFW: the listed pages as one RTF document.
 //
 // Nothing reaches the file while pages are interpreted: the device fills the page model, then
-// the writer writes it all. The device goes last, because deleting it deletes the picture
-// files that the writer embeds.
+// the writer writes it all. The device outlives the writing, because deleting it deletes the
+// picture files that the writer embeds.
 #include <PDFDoc.h>
 
 #include <cmath>
@@ -17,6 +17,7 @@
 #include "engine/devices/rtf_output_dev.h"
 #include "engine/settings/engine_settings.h"
 #include "platform/crlf_stream.h"
+#include "platform/owned_file.h"
 #include "platform/text_encoding.h"
 
 using namespace velquin;
@@ -32,11 +33,27 @@ enum class RtfFileMode {
     ReplaceBinary,   // "w+b": exactly the writer's bytes
 };
 
-std::FILE *openOutput(const std::string &path, RtfFileMode mode)
+struct FreeRtfDocument {
+    void operator()(RtfDocument *document) const { rtf_document_free(document); }
+};
+using OwnedRtfDocument = std::unique_ptr<RtfDocument, FreeRtfDocument>;
+
+// currentRtfDocument names the model while the pages are interpreted, and nothing after,
+// however the export ends.
+class CurrentRtfDocument
+{
+public:
+    explicit CurrentRtfDocument(RtfDocument *document) { currentRtfDocument = document; }
+    ~CurrentRtfDocument() { currentRtfDocument = nullptr; }
+    CurrentRtfDocument(const CurrentRtfDocument &) = delete;
+    CurrentRtfDocument &operator=(const CurrentRtfDocument &) = delete;
+};
+
+platform::OwnedFile openOutput(const std::string &path, RtfFileMode mode)
 {
     if (mode == RtfFileMode::AppendText)
-        return platform::open_text_mode_file(path.c_str(), "a+");
-    return std::fopen(path.c_str(), "w+b");
+        return platform::OwnedFile(platform::open_text_mode_file(path.c_str(), "a+"));
+    return platform::OwnedFile(std::fopen(path.c_str(), "w+b"));
 }
 
 int exportRtf(VqHandle handle, const char *pageList, const std::string &path, RtfFileMode mode, ProgressCallback progress)
@@ -47,10 +64,12 @@ int exportRtf(VqHandle handle, const char *pageList, const std::string &path, Rt
     int result = kFailed;
     initGlobalParams();
 
-    RtfDocument *document = rtf_document_new();
+    // Declared in this order, the owners let go of the file first, then the device, then the
+    // global, then the model.
+    const OwnedRtfDocument document(rtf_document_new());
     if (!document)
         return kFailed;
-    currentRtfDocument = document;
+    const CurrentRtfDocument current(document.get());
     const int pageCount = doc->getNumPages();
     document->page_count = static_cast<int16_t>(pageCount);
     if (pageCount >= 1) {
@@ -59,7 +78,7 @@ int exportRtf(VqHandle handle, const char *pageList, const std::string &path, Rt
     }
     document->first_page = nullptr;
 
-    auto device = std::make_unique<RtfOutputDev>();
+    const auto device = std::make_unique<RtfOutputDev>();
     PageArray pages;
     const int count = parsePageList(pages, pageList);
     if (device->isOk()) {
@@ -68,16 +87,11 @@ int exportRtf(VqHandle handle, const char *pageList, const std::string &path, Rt
     }
 
     // A file that cannot be opened is a failure, not a document written.
-    std::FILE *file = openOutput(path, mode);
+    const platform::OwnedFile file = openOutput(path, mode);
     if (file)
-        rtf_document_write(document, file, kWriteMode, progress);
+        rtf_document_write(document.get(), file.get(), kWriteMode, progress);
     else
         result = kFailed;
-    rtf_document_free(document);
-    currentRtfDocument = nullptr;
-    if (file)
-        std::fclose(file);
-    device.reset();
     return result;
 }
 

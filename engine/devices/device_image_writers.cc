@@ -7,6 +7,8 @@
 #include <GfxState.h>
 #include <Stream.h>
 
+#include "platform/owned_file.h"
+
 namespace velquin {
 
 namespace {
@@ -15,10 +17,7 @@ constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kPaletteSize = 8;
 
-struct FileCloser {
-    void operator()(FILE *f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
+using File = platform::OwnedFile;
 
 struct FreeDeleter {
     void operator()(uint8_t *p) const { std::free(p); }

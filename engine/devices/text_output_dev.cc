@@ -2,6 +2,8 @@
 
 #include <TextOutputDev.h>
 
+#include <cstdio>
+
 #include "platform/text_encoding.h"
 
 namespace velquin {
@@ -31,25 +33,22 @@ void TextOutputDev::init(const char *fileName, bool physLayout, bool rawOrder)
         return;
     }
     if (fileName) {
-        outputStream = std::fopen(fileName, kAppendMode);
+        outputStream.reset(std::fopen(fileName, kAppendMode));
         if (!outputStream) {
             ok = false;
             return;
         }
-        needClose = true;
         outputFunc = writeUtf16LeUnits;
     }
-    text = new TextPage(rawOrder);
-    actualText = new ActualText(text);
+    text.reset(new TextPage(rawOrder));
+    actualText = std::make_unique<ActualText>(text.get());
 }
 
-TextOutputDev::~TextOutputDev()
+TextOutputDev::~TextOutputDev() = default;
+
+void TextOutputDev::ReleaseTextPage::operator()(TextPage *page) const
 {
-    if (needClose)
-        std::fclose(outputStream);
-    delete actualText;
-    if (text)
-        text->decRefCnt();
+    page->decRefCnt();
 }
 
 void TextOutputDev::startPage(int, GfxState *state, XRef *)
@@ -65,7 +64,7 @@ void TextOutputDev::endPage()
     text->endPage();
     text->coalesce(false, kNoFixedPitch, kNoHtmlExtras);
     if (outputStream)
-        dumpTextPage(*text, outputFunc, outputStream);
+        dumpTextPage(*text, outputFunc, outputStream.get());
 }
 
 void TextOutputDev::restoreState(GfxState *state)

@@ -8,10 +8,11 @@
 #ifndef VELQUIN_ENGINE_DEVICES_TEXT_OUTPUT_DEV_H
 #define VELQUIN_ENGINE_DEVICES_TEXT_OUTPUT_DEV_H
 
-#include <cstdio>
+#include <memory>
 
 #include "engine/devices/output_dev.h"
 #include "engine/devices/text_page_dump.h"
+#include "platform/owned_file.h"
 
 class ActualText;
 class TextPage;
@@ -57,11 +58,16 @@ public:
 private:
     void init(const char *fileName, bool physLayout, bool rawOrder);
 
+    // poppler's page model is reference-counted: the device gives up its reference.
+    struct ReleaseTextPage {
+        void operator()(TextPage *page) const;
+    };
+
     TextOutputFunc outputFunc = nullptr;
-    std::FILE *outputStream = nullptr;
-    bool needClose = false;
-    TextPage *text = nullptr; // poppler's page model, reference-counted
-    ActualText *actualText = nullptr;
+    // Declared in this order, the file is closed first, then the models go.
+    std::unique_ptr<TextPage, ReleaseTextPage> text;
+    std::unique_ptr<ActualText> actualText;
+    platform::OwnedFile outputStream;
     bool ok = true;
 };
 

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/owned_file.h"
+
 namespace velquin {
 
 namespace {
@@ -67,7 +69,7 @@ int saveBitmapToFile(const platform::Bitmap *bitmap, const char *fileName)
             out.push_back(0);
     }
 
-    std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(fileName, "wb"), std::fclose);
+    platform::OwnedFile f(std::fopen(fileName, "wb"));
     if (!f)
         return 0;
     if (std::fwrite(out.data(), 1, out.size(), f.get()) != out.size())

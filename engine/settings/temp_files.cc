@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/file_system.h"
@@ -105,15 +106,13 @@ bool openTempFile(GooString **name, FILE **file, const char *mode, const char *e
     char path[kTempPathBuffer];
     if (!make_temp_file(path))
         return false;
-    auto *s = new GooString(path);
+    auto s = std::make_unique<GooString>(path);
     if (ext)
         s->append(ext);
     FILE *f = std::fopen(s->c_str(), mode);
-    if (!f) {
-        delete s;
+    if (!f)
         return false;
-    }
-    *name = s;
+    *name = s.release();
     *file = f;
     return true;
 }
