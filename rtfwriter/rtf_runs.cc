@@ -5,6 +5,23 @@
 
 using namespace velquin::rtf;
 
+namespace {
+
+// The run's text in a group of its own, then the paragraph end when another paragraph follows.
+void write_run_group(FILE *file, RtfRun *run, bool paragraph_follows)
+{
+    fputc('{', file);
+    write_char_properties(file, run);
+    write_run_text(file, run, false);
+    fputc('}', file);
+    if (run->charset >= RTF_CHARSET_UNICODE)
+        fputs("{}", file);
+    if (paragraph_follows)
+        fputs("\\par\n", file);
+}
+
+} // namespace
+
 extern "C" {
 
 uint16_t rtf_run_text(const RtfChar *first, uint8_t *buffer, int32_t capacity)
@@ -80,14 +97,7 @@ uint16_t rtf_write_abs_run(FILE *file, RtfRun *run, uint32_t page_flags)
             fputs("}\\par\n{", file);
         return RTF_OK;
     }
-    fputc('{', file);
-    write_char_properties(file, run);
-    write_run_text(file, run, false);
-    fputc('}', file);
-    if (run->charset >= RTF_CHARSET_UNICODE)
-        fputs("{}", file);
-    if (run->next)
-        fputs("\\par\n", file);
+    write_run_group(file, run, run->next != nullptr);
     return RTF_OK;
 }
 
@@ -116,14 +126,7 @@ uint16_t rtf_write_run(FILE *file, RtfRun *run, uint32_t page_flags, int32_t dir
     else
         fputs("\\ri-1", file);
     write_line_pitch(file, run, direction);
-    fputc('{', file);
-    write_char_properties(file, run);
-    write_run_text(file, run, false);
-    fputc('}', file);
-    if (run->charset >= RTF_CHARSET_UNICODE)
-        fputs("{}", file);
-    if (run->next && run->right_indent >= 0)
-        fputs("\\par\n", file);
+    write_run_group(file, run, run->next && run->right_indent >= 0);
     return RTF_OK;
 }
 
