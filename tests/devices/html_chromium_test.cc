@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pdf_builder.h"
+#include "scoped_document.h"
 #include "temp_dir.h"
 #include "velquin.h"
 
@@ -73,10 +74,10 @@ TEST(HtmlChromium, PositionedPageShowsTextAndPictureInPlace)
     pdf.addPage(page);
     TempDir dir;
     ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
-    const VqHandle doc = OpenPDF(dir.file("in.pdf").c_str(), nullptr);
+    ScopedDocument doc(OpenPDF(dir.file("in.pdf").c_str(), nullptr));
     ASSERT_GT(doc, 0);
     ASSERT_EQ(PDF2HTM(doc, "1", dir.file("page.html").c_str(), 0, 1, nullptr), 0);
-    ClosePDF(doc);
+    doc.reset();
 
     const std::string shot = dir.file("shot.png");
     ASSERT_EQ(runCommand("timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"

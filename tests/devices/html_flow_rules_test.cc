@@ -7,6 +7,7 @@
 #include "engine/devices/html_document_frame.h"
 #include "engine/devices/html_paths.h"
 #include "pdf_builder.h"
+#include "scoped_document.h"
 #include "temp_dir.h"
 #include "velquin.h"
 
@@ -60,9 +61,9 @@ std::string flowBody(const std::string &content)
     pdf.addPage(page);
     TempDir dir;
     EXPECT_TRUE(pdf.write(dir.file("in.pdf")));
-    const VqHandle doc = OpenPDF(dir.file("in.pdf").c_str(), nullptr);
+    ScopedDocument doc(OpenPDF(dir.file("in.pdf").c_str(), nullptr));
     EXPECT_EQ(PDF2HTM(doc, "1", dir.file("f.html").c_str(), 1, 0, nullptr), 0);
-    ClosePDF(doc);
+    doc.reset();
     const std::string html = readFile(dir.file("f0001.html"));
     const size_t body = html.find("<body>\r\n") + 8;
     return html.substr(body, html.find("</body>") - body);

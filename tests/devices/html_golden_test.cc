@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pdf_builder.h"
+#include "scoped_document.h"
 #include "temp_dir.h"
 #include "velquin.h"
 
@@ -94,13 +95,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(writeFile(dir.file("in.pdf"), fixturePdf()));
-        doc = OpenPDF(dir.file("in.pdf").c_str(), nullptr);
+        doc.reset(OpenPDF(dir.file("in.pdf").c_str(), nullptr));
         ASSERT_GT(doc, 0);
-    }
-    void TearDown() override
-    {
-        if (doc > 0)
-            ClosePDF(doc);
     }
 
     // Compares a written file with its golden file (or rewrites the golden on request).
@@ -116,7 +112,7 @@ protected:
     }
 
     TempDir dir;
-    VqHandle doc = 0;
+    ScopedDocument doc;
 };
 
 TEST_F(HtmlGolden, FlowingPages)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pdf_builder.h"
+#include "scoped_document.h"
 #include "temp_dir.h"
 #include "velquin.h"
 
@@ -49,10 +50,10 @@ std::string convertPage(TempDir &dir, const std::string &fontEntries, const std:
     pdf.addPage(page);
     const std::string in = dir.file("in.pdf");
     EXPECT_TRUE(pdf.write(in));
-    const VqHandle doc = OpenPDF(in.c_str(), nullptr);
+    ScopedDocument doc(OpenPDF(in.c_str(), nullptr));
     EXPECT_GT(doc, 0);
     EXPECT_EQ(PDF2HTM(doc, "1", dir.file("out.html").c_str(), 0, 0, nullptr), 0);
-    ClosePDF(doc);
+    doc.reset();
     return readFile(dir.file("out.html"));
 }
 
@@ -98,7 +99,7 @@ TEST(HtmlPosRules, PagesStackInOneFileAndAppendingAddsADocument)
     pdf.addPage(b);
     TempDir dir;
     ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
-    const VqHandle doc = OpenPDF(dir.file("in.pdf").c_str(), nullptr);
+    const ScopedDocument doc(OpenPDF(dir.file("in.pdf").c_str(), nullptr));
     ASSERT_GT(doc, 0);
     ASSERT_EQ(PDF2HTM(doc, "1-2", dir.file("out.html").c_str(), 0, 0, nullptr), 0);
     const std::string once = readFile(dir.file("out.html"));
@@ -116,7 +117,6 @@ TEST(HtmlPosRules, PagesStackInOneFileAndAppendingAddsADocument)
     // A second conversion appends a complete second document and reuses the Images folder.
     ASSERT_EQ(PDF2HTM(doc, "1-2", dir.file("out.html").c_str(), 0, 0, nullptr), 0);
     EXPECT_EQ(readFile(dir.file("out.html")), once + once);
-    ClosePDF(doc);
 }
 
 TEST(HtmlPosRules, ImageBeforeAnyTextSitsOnePixelAbove)
@@ -129,9 +129,9 @@ TEST(HtmlPosRules, ImageBeforeAnyTextSitsOnePixelAbove)
     pdf.addPage(page);
     TempDir dir;
     ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
-    const VqHandle doc = OpenPDF(dir.file("in.pdf").c_str(), nullptr);
+    ScopedDocument doc(OpenPDF(dir.file("in.pdf").c_str(), nullptr));
     ASSERT_EQ(PDF2HTM(doc, "1", dir.file("out.html").c_str(), 0, 0, nullptr), 0);
-    ClosePDF(doc);
+    doc.reset();
     // The box's top is (792 - 630) × 4/3 = 216; fontSize is still -1.
     EXPECT_NE(readFile(dir.file("out.html")).find("<div style=\"position:absolute;top:215px;left:96px;\"><img src=\"Images/$PDF1.BMP\" width=\"39\" height=\"39\"/></div>\r\n"),
               std::string::npos);

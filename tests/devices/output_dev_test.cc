@@ -9,6 +9,7 @@
 #include "engine/api/document_handle.h"
 #include "engine/devices/output_dev.h"
 #include "pdf_builder.h"
+#include "scoped_document.h"
 #include "temp_dir.h"
 
 using namespace velquin;
@@ -73,7 +74,7 @@ TEST_P(DeviceCoordinates, TopLeftCharacterArrivesAtOrigin)
     pdf.addPage(page);
     testpdf::TempDir dir;
     ASSERT_TRUE(pdf.write(dir.file("corner.pdf")));
-    const VqHandle handle = OpenPDF(dir.file("corner.pdf").c_str(), nullptr);
+    const testpdf::ScopedDocument handle(OpenPDF(dir.file("corner.pdf").c_str(), nullptr));
     velquin::initGlobalParams(); // poppler is driven directly here, with the engine's settings
     ASSERT_GT(handle, 0);
 
@@ -86,7 +87,6 @@ TEST_P(DeviceCoordinates, TopLeftCharacterArrivesAtOrigin)
         EXPECT_NEAR(device.pageSize.x, c.widthPt * dpi / 72, 0.01);
         EXPECT_NEAR(device.pageSize.y, c.heightPt * dpi / 72, 0.01);
     }
-    ClosePDF(handle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, DeviceCoordinates,

@@ -11,6 +11,7 @@
 
 #include "pdf_builder.h"
 #include "platform/text_encoding.h"
+#include "scoped_document.h"
 #include "temp_dir.h"
 #include "velquin.h"
 #include "text_fixtures.h"
@@ -21,10 +22,10 @@ using Words = std::vector<std::string>;
 
 Words exportedWords(const std::string &pdfPath, const std::string &pageList, const std::string &outPath)
 {
-    const VqHandle doc = OpenPDF(pdfPath.c_str(), nullptr);
+    testpdf::ScopedDocument doc(OpenPDF(pdfPath.c_str(), nullptr));
     EXPECT_GT(doc, 0) << pdfPath;
     EXPECT_EQ(PDF2TXT(doc, pageList.c_str(), outPath.c_str(), 0, nullptr), 0);
-    ClosePDF(doc);
+    doc.reset();
     const std::string bytes = testpdf::readFile(outPath);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     return testpdf::splitWords(velquin::platform::utf16_to_utf8(testpdf::utf16LeUnits(bytes.substr(2))));

@@ -13,6 +13,7 @@
 #include "pdf_builder.h"
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
+#include "scoped_document.h"
 #include "temp_dir.h"
 #include "text_fixtures.h"
 
@@ -28,7 +29,7 @@ protected:
     {
         const std::string in = dir.file("in.pdf");
         EXPECT_TRUE(pdf.write(in));
-        const VqHandle handle = OpenPDF(in.c_str(), nullptr);
+        testpdf::ScopedDocument handle(OpenPDF(in.c_str(), nullptr));
         velquin::initGlobalParams(); // poppler is driven directly here, with the engine's settings
         EXPECT_GT(handle, 0);
         const std::string out = dir.file("out.txt");
@@ -40,7 +41,7 @@ protected:
             for (int page = 1; page <= doc->getNumPages(); ++page)
                 doc->displayPage(&device, page, 72, 72, 0, false, true, false);
         }
-        ClosePDF(handle);
+        handle.reset();
         return testpdf::readFile(out);
     }
 
@@ -71,7 +72,7 @@ using Layout = std::vector<std::vector<int>>;
 
 Layout popplerLayout(const std::string &pdfPath)
 {
-    const VqHandle handle = OpenPDF(pdfPath.c_str(), nullptr);
+    testpdf::ScopedDocument handle(OpenPDF(pdfPath.c_str(), nullptr));
     velquin::initGlobalParams(); // poppler is driven directly here, with the engine's settings
     Layout layout;
     ::TextOutputDev device(nullptr, false, 0, false, false);
@@ -81,7 +82,7 @@ Layout popplerLayout(const std::string &pdfPath)
         for (const TextBlock *block = flow->getBlocks(); block; block = block->getNext())
             layout.back().push_back(block->getLineCount());
     }
-    ClosePDF(handle);
+    handle.reset();
     return layout;
 }
 
@@ -209,10 +210,9 @@ TEST(TextDeviceFile, NoFileNameIsOkAndWritesNothing)
     page.content = textLine("F1", 12, 72, 700, "unseen");
     pdf.addPage(page);
     ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
-    const VqHandle handle = OpenPDF(dir.file("in.pdf").c_str(), nullptr);
+    const testpdf::ScopedDocument handle(OpenPDF(dir.file("in.pdf").c_str(), nullptr));
     velquin::initGlobalParams(); // poppler is driven directly here, with the engine's settings
     documentFromHandle(handle)->displayPage(&narrow, 1, 72, 72, 0, false, true, false);
-    ClosePDF(handle);
 }
 
 TEST(TextDeviceFile, OnlyTheReadingOrderIsOffered)

@@ -8,6 +8,7 @@
 
 #include "pdf_builder.h"
 #include "platform/text_encoding.h"
+#include "scoped_document.h"
 #include "temp_dir.h"
 #include "velquin.h"
 
@@ -37,13 +38,12 @@ protected:
             pdf.addPage(page);
         }
         ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
-        doc = OpenPDF(dir.file("in.pdf").c_str(), nullptr);
+        doc.reset(OpenPDF(dir.file("in.pdf").c_str(), nullptr));
         ASSERT_GT(doc, 0);
     }
-    void TearDown() override { ClosePDF(doc); }
 
     TempDir dir;
-    VqHandle doc = 0;
+    ScopedDocument doc;
 };
 
 TEST_F(HtmlExport, RefusesMissingArgumentsBeforeCreatingAnything)
@@ -167,7 +167,7 @@ TEST(HtmlExportImages, AbsurdAndTruncatedImagesDoNotBreakThePage)
     pdf.addPage(page);
     TempDir dir;
     ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
-    const VqHandle doc = OpenPDF(dir.file("in.pdf").c_str(), nullptr);
+    const ScopedDocument doc(OpenPDF(dir.file("in.pdf").c_str(), nullptr));
     ASSERT_GT(doc, 0);
     for (int flow : {0, 1}) {
         const std::string out = dir.file(flow ? "f.html" : "p.html");
@@ -187,7 +187,6 @@ TEST(HtmlExportImages, AbsurdAndTruncatedImagesDoNotBreakThePage)
         }
         EXPECT_EQ(images, 3);
     }
-    ClosePDF(doc);
 }
 
 } // namespace
@@ -208,9 +207,9 @@ TEST(HtmlExportImages, DctKinds)
     pdf.addPage(page);
     TempDir dir;
     ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
-    const VqHandle doc = OpenPDF(dir.file("in.pdf").c_str(), nullptr);
+    ScopedDocument doc(OpenPDF(dir.file("in.pdf").c_str(), nullptr));
     ASSERT_EQ(PDF2HTM(doc, "1", dir.file("out.html").c_str(), 1, 0, nullptr), 0);
-    ClosePDF(doc);
+    doc.reset();
     const std::string html = readFile(dir.file("out0001.html"));
     // One-component JPEG through the colour map; a DCT mask copied; an inline JPEG decoded.
     EXPECT_NE(html.find("$PDF1.BMP"), std::string::npos);

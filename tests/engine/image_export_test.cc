@@ -12,6 +12,7 @@
 #include "../imaging/peer_decoders.h"
 #include "image_test_fixtures.h"
 #include "platform/text_encoding.h"
+#include "scoped_document.h"
 #include "velquin.h"
 
 using imagefixtures::listing;
@@ -34,14 +35,13 @@ protected:
     {
         calls.clear();
         stopAtCall = 0;
-        doc = OpenPDF(imagefixtures::smallDocument(work / "five.pdf", 5).c_str(), nullptr);
+        doc.reset(OpenPDF(imagefixtures::smallDocument(work / "five.pdf", 5).c_str(), nullptr));
         ASSERT_GT(doc, 0);
     }
-    void TearDown() override { ClosePDF(doc); }
     std::string out(const std::string &name = "out") { return work / name; }
 
     ScratchFolder work{"export"};
-    VqHandle doc = 0;
+    testpdf::ScopedDocument doc;
 };
 
 TEST_F(ImageExport, RangeIsClampedAndReportedToTheCallback)
@@ -95,11 +95,10 @@ TEST_F(ImageExport, PageNumbersBeyondFourDigitsKeepAllDigits)
     for (int i = 0; i < 12345; ++i)
         b.addPage(p);
     b.write(work / "many.pdf");
-    const VqHandle many = OpenPDF((work / "many.pdf").c_str(), nullptr);
+    const testpdf::ScopedDocument many(OpenPDF((work / "many.pdf").c_str(), nullptr));
     ASSERT_GT(many, 0);
     EXPECT_EQ(PDF2PNG(many, out().c_str(), "p", 72, 72, 12345, 12345, nullptr), 0);
     EXPECT_EQ(listing(out()), "p12345.png");
-    ClosePDF(many);
 }
 
 TEST_F(ImageExport, ExistingFilesAreReplaced)
@@ -163,7 +162,7 @@ TEST_F(ImageExport, PagesThePageTreeDoesNotYieldAreRefused)
             b.set(page, "42");
     }
     b.write(work / "broken.pdf");
-    const VqHandle broken = OpenPDF((work / "broken.pdf").c_str(), nullptr);
+    const testpdf::ScopedDocument broken(OpenPDF((work / "broken.pdf").c_str(), nullptr));
     ASSERT_GT(broken, 0);
     ASSERT_EQ(GetPageCount(broken), 3);
     EXPECT_EQ(PDF2PNG(broken, out().c_str(), nullptr, 72, 72, 1, 3, nullptr), 1);
@@ -172,7 +171,6 @@ TEST_F(ImageExport, PagesThePageTreeDoesNotYieldAreRefused)
     ASSERT_TRUE(second.ok());
     EXPECT_EQ(std::vector<uint8_t>(second.rgb.begin(), second.rgb.begin() + 3), (std::vector<uint8_t>{0, 0, 255}));
     EXPECT_EQ(PDF2TIF(broken, out().c_str(), "m", 72, 72, 3, 3, nullptr, 0, 24, 1), -1);
-    ClosePDF(broken);
 }
 
 TEST_F(ImageExport, UnwritableFileCountsItsPageAndTheRunGoesOn)
@@ -191,7 +189,7 @@ TEST_F(ImageExport, DocumentWithoutPages)
 {
     testpdf::PdfBuilder b;
     b.write(work / "empty.pdf");
-    const VqHandle empty = OpenPDF((work / "empty.pdf").c_str(), nullptr);
+    const testpdf::ScopedDocument empty(OpenPDF((work / "empty.pdf").c_str(), nullptr));
     if (empty <= 0)
         GTEST_SKIP() << "poppler does not open a document without pages";
     EXPECT_EQ(PDF2PNG(empty, out().c_str(), nullptr, 72, 72, 1, 5, recordCall), -1);
@@ -199,7 +197,6 @@ TEST_F(ImageExport, DocumentWithoutPages)
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(listing(out()), "m.tif");
     EXPECT_EQ(std::filesystem::file_size(out() + "/m.tif"), 0u);
-    ClosePDF(empty);
 }
 
 TEST_F(ImageExport, CallbackStopsBeforeThePage)

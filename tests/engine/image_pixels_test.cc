@@ -10,6 +10,7 @@
 #include "../imaging/peer_decoders.h"
 #include "image_test_fixtures.h"
 #include "imaging/palette.h"
+#include "scoped_document.h"
 #include "velquin.h"
 
 namespace {
@@ -182,7 +183,7 @@ TEST(ImagePixelsTiny, PagesBelowOnePixelRenderAsPdftoppmDoes)
         b.addPage(p);
     }
     ASSERT_TRUE(b.write(work / "tiny.pdf"));
-    const VqHandle doc = OpenPDF((work / "tiny.pdf").c_str(), nullptr);
+    const testpdf::ScopedDocument doc(OpenPDF((work / "tiny.pdf").c_str(), nullptr));
     ASSERT_GT(doc, 0);
     for (int dpi : {1, 72}) {
         const std::string dir = work / ("png" + std::to_string(dpi)), ref = work / ("ref" + std::to_string(dpi));
@@ -202,7 +203,6 @@ TEST(ImagePixelsTiny, PagesBelowOnePixelRenderAsPdftoppmDoes)
             EXPECT_EQ(peers::maxDifference(peers::tiffPicture(dir + "/m" + n + ".tif"), mono), 0);
         }
     }
-    ClosePDF(doc);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image_test_fixtures.h"
+#include "scoped_document.h"
 #include "velquin.h"
 
 namespace {
@@ -54,7 +55,7 @@ int VELQUIN_CALL postTiffPage(int, int, int page)
 TEST(ImagePump, MessagesAreDispatchedBetweenPagesAndSeeEarlierFiles)
 {
     imagefixtures::ScratchFolder work("pump");
-    const VqHandle doc = OpenPDF(imagefixtures::smallDocument(work / "d.pdf", 3).c_str(), nullptr);
+    const testpdf::ScopedDocument doc(OpenPDF(imagefixtures::smallDocument(work / "d.pdf", 3).c_str(), nullptr));
     ASSERT_GT(doc, 0);
     Observer o;
     o.folder = work / "out";
@@ -73,7 +74,6 @@ TEST(ImagePump, MessagesAreDispatchedBetweenPagesAndSeeEarlierFiles)
     EXPECT_EQ(o.seen, (std::vector<std::string>{"2@1:none", "2@2:1", "2@3:2"}));
 
     VqDestroyWindow(o.window);
-    ClosePDF(doc);
 }
 
 } // namespace

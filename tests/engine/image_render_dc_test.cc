@@ -7,6 +7,7 @@
 
 #include "../imaging/peer_decoders.h"
 #include "image_test_fixtures.h"
+#include "scoped_document.h"
 #include "velquin.h"
 
 namespace {
@@ -63,13 +64,12 @@ protected:
         crop.content = "0 g 0 0 72 72 re f\n";
         b.addPage(crop);
         b.write(work / "dc.pdf");
-        doc = OpenPDF((work / "dc.pdf").c_str(), nullptr);
+        doc.reset(OpenPDF((work / "dc.pdf").c_str(), nullptr));
         ASSERT_GT(doc, 0);
     }
-    void TearDown() override { ClosePDF(doc); }
 
     imagefixtures::ScratchFolder work{"dc"};
-    VqHandle doc = 0;
+    testpdf::ScopedDocument doc;
 };
 
 TEST_F(RenderDCTest, ResolutionOutsideFifteenToHundredMeansFifty)
@@ -136,7 +136,7 @@ TEST_F(RenderDCTest, TopRowLandsAtTheTopAndTheCropBoxIsNotApplied)
 TEST_F(RenderDCTest, PixelsMatchPdftoppmOfTheMediaBox)
 {
     const std::string sample = std::string(VELQUIN_SOURCE_DIR) + "/samples/sample.pdf";
-    const VqHandle s = OpenPDF(sample.c_str(), nullptr);
+    const testpdf::ScopedDocument s(OpenPDF(sample.c_str(), nullptr));
     ASSERT_GT(s, 0);
     const std::string cmd = "pdftoppm -r 96 -f 1 -l 1 -singlefile '" + sample + "' '" + (work / "ref") + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -152,7 +152,6 @@ TEST_F(RenderDCTest, PixelsMatchPdftoppmOfTheMediaBox)
             differing += p[2] != q[0] || p[1] != q[1] || p[0] != q[2];
         }
     EXPECT_EQ(differing, 0);
-    ClosePDF(s);
 }
 
 } // namespace

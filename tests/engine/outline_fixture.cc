@@ -17,11 +17,11 @@ OpenedPdf::OpenedPdf(const testpdf::PdfBuilder &pdf)
         ::close(fd);
     path_ = name;
     EXPECT_TRUE(pdf.write(path_));
-    handle_ = OpenPDF(path_.c_str(), nullptr);
+    handle_.reset(OpenPDF(path_.c_str(), nullptr));
     EXPECT_NE(handle_, -1);
     EXPECT_NE(handle_, -2);
     if (handle_ == -1 || handle_ == -2)
-        handle_ = 0;
+        handle_.reset();
 }
 
 OpenedPdf::~OpenedPdf()
@@ -32,9 +32,7 @@ OpenedPdf::~OpenedPdf()
 
 void OpenedPdf::close()
 {
-    if (handle_)
-        ClosePDF(handle_);
-    handle_ = 0;
+    handle_.reset();
 }
 
 std::string destTo(int pageObject)

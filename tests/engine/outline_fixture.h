@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pdf_builder.h"
+#include "scoped_document.h"
 #include "velquin.h"
 
 namespace outlinefix {
@@ -25,7 +26,7 @@ public:
 
 private:
     std::string path_;
-    VqHandle handle_ = 0;
+    testpdf::ScopedDocument handle_;
 };
 
 struct Node {

@@ -10,6 +10,7 @@
 #include "engine/api/page_list.h"
 #include "engine/devices/output_dev.h"
 #include "pdf_builder.h"
+#include "scoped_document.h"
 #include "temp_dir.h"
 
 using namespace velquin;
@@ -158,13 +159,12 @@ protected:
             pdf.addPage(page);
         }
         ASSERT_TRUE(pdf.write(dir.file("five.pdf")));
-        handle = OpenPDF(dir.file("five.pdf").c_str(), nullptr);
+        handle.reset(OpenPDF(dir.file("five.pdf").c_str(), nullptr));
         velquin::initGlobalParams(); // poppler is driven directly here, with the engine's settings
         ASSERT_GT(handle, 0);
         calls.clear();
         stopAt = 0;
     }
-    void TearDown() override { ClosePDF(handle); }
 
     struct Shown {
         std::vector<int> pages;
@@ -180,7 +180,7 @@ protected:
     }
 
     testpdf::TempDir dir;
-    VqHandle handle = 0;
+    testpdf::ScopedDocument handle;
 };
 
 using Calls = std::vector<std::tuple<int, int, int>>;

@@ -15,6 +15,7 @@
 #include "pdf_builder.h"
 #include "platform/locations.h"
 #include "platform/text_encoding.h"
+#include "scoped_document.h"
 #include "temp_dir.h"
 #include "velquin.h"
 
@@ -110,11 +111,11 @@ TEST_F(RtfExport, WritesTheDocumentOfOneTextBlockAndOnePicture)
 {
     TempDir dir;
     std::string jpeg;
-    const VqHandle doc = OpenPDF(fixture(dir, 1, &jpeg).c_str(), nullptr);
+    ScopedDocument doc(OpenPDF(fixture(dir, 1, &jpeg).c_str(), nullptr));
     ASSERT_GT(doc, 0);
     const std::u16string out = velquin::platform::utf8_to_utf16(dir.file("one.rtf"));
     ASSERT_EQ(PDF2RTFW(doc, "1", out.c_str(), record), 0);
-    ClosePDF(doc);
+    doc.reset();
     const std::string rtf = readFile(dir.file("one.rtf"));
 
     // The pieces in the order the writer emits them.
@@ -140,7 +141,7 @@ TEST_F(RtfExport, WritesTheDocumentOfOneTextBlockAndOnePicture)
 TEST_F(RtfExport, NarrowExportAppendsWithCrLfAndWideExportReplaces)
 {
     TempDir dir;
-    const VqHandle doc = OpenPDF(fixture(dir, 2).c_str(), nullptr);
+    const ScopedDocument doc(OpenPDF(fixture(dir, 2).c_str(), nullptr));
     ASSERT_GT(doc, 0);
     const std::string path = dir.file("out.rtf");
     ASSERT_TRUE(writeFile(path, "OLD\n"));
@@ -168,13 +169,12 @@ TEST_F(RtfExport, NarrowExportAppendsWithCrLfAndWideExportReplaces)
         if (ch != '\r')
             withoutCr += ch;
     EXPECT_EQ(withoutCr, replaced);
-    ClosePDF(doc);
 }
 
 TEST_F(RtfExport, TheCallbackSeesEachPageTwice)
 {
     TempDir dir;
-    const VqHandle doc = OpenPDF(fixture(dir, 10).c_str(), nullptr);
+    const ScopedDocument doc(OpenPDF(fixture(dir, 10).c_str(), nullptr));
     ASSERT_GT(doc, 0);
     const std::u16string out = velquin::platform::utf8_to_utf16(dir.file("three.rtf"));
     ASSERT_EQ(PDF2RTFW(doc, "2,5,9,42", out.c_str(), record), 0);
@@ -190,13 +190,12 @@ TEST_F(RtfExport, TheCallbackSeesEachPageTwice)
     EXPECT_NE(rtf.find(" \\u49}"), std::string::npos) << "page 1 written";
     EXPECT_EQ(rtf.find(" \\u50}"), std::string::npos) << "page 2 was not converted";
     EXPECT_EQ(rtf.substr(rtf.size() - 6), "\\par}\n");
-    ClosePDF(doc);
 }
 
 TEST_F(RtfExport, FailuresAndEmptyLists)
 {
     TempDir dir;
-    const VqHandle doc = OpenPDF(fixture(dir, 1).c_str(), nullptr);
+    const ScopedDocument doc(OpenPDF(fixture(dir, 1).c_str(), nullptr));
     ASSERT_GT(doc, 0);
     const std::string path = dir.file("x.rtf");
     const std::u16string wide = velquin::platform::utf8_to_utf16(path);
@@ -221,5 +220,4 @@ TEST_F(RtfExport, FailuresAndEmptyLists)
     EXPECT_EQ(PDF2RTFW(doc, "7-9", wide.c_str(), nullptr), 0);
     EXPECT_EQ(readFile(path).find("previous"), std::string::npos);
     EXPECT_EQ(PDF2RTFW(doc, nullptr, wide.c_str(), nullptr), 0);
-    ClosePDF(doc);
 }

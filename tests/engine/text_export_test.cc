@@ -8,6 +8,7 @@
 #include "pdf_builder.h"
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
+#include "scoped_document.h"
 #include "temp_dir.h"
 #include "velquin.h"
 
@@ -53,14 +54,13 @@ protected:
             pdf.addPage(page);
         }
         ASSERT_TRUE(pdf.write(dir.file("five.pdf")));
-        doc = OpenPDF(dir.file("five.pdf").c_str(), nullptr);
+        doc.reset(OpenPDF(dir.file("five.pdf").c_str(), nullptr));
         ASSERT_GT(doc, 0);
         out = dir.file("out.txt");
     }
-    void TearDown() override { ClosePDF(doc); }
 
     testpdf::TempDir dir;
-    VqHandle doc = 0;
+    testpdf::ScopedDocument doc;
     std::string out;
 };
 
@@ -201,10 +201,10 @@ TEST(TextExportDocuments, PagesWithoutText)
         pdf.addPage(page);
     }
     ASSERT_TRUE(pdf.write(dir.file("images.pdf")));
-    const VqHandle doc = OpenPDF(dir.file("images.pdf").c_str(), nullptr);
+    testpdf::ScopedDocument doc(OpenPDF(dir.file("images.pdf").c_str(), nullptr));
     ASSERT_GT(doc, 0);
     EXPECT_EQ(PDF2TXT(doc, "1-3", dir.file("out.txt").c_str(), 0, nullptr), 0);
-    ClosePDF(doc);
+    doc.reset();
     EXPECT_EQ(testpdf::readFile(dir.file("out.txt")), kMark + le("\r\n\r\n\r\n"));
 }
 

@@ -10,6 +10,7 @@
 
 #include "pdf_builder.h"
 #include "platform/text_encoding.h"
+#include "scoped_document.h"
 #include "temp_dir.h"
 #include "text_fixtures.h"
 #include "velquin.h"
@@ -39,7 +40,7 @@ enum class Order { Same, Any };
 void expectSameWords(const std::string &pdf, const std::vector<std::pair<int, int>> &ranges, Order order)
 {
     TempDir dir;
-    const VqHandle doc = OpenPDF(pdf.c_str(), nullptr);
+    ScopedDocument doc(OpenPDF(pdf.c_str(), nullptr));
     ASSERT_GT(doc, 0);
     const std::string rtf = dir.file("out.rtf");
     const std::u16string wide = velquin::platform::utf8_to_utf16(rtf);
@@ -53,7 +54,7 @@ void expectSameWords(const std::string &pdf, const std::vector<std::pair<int, in
         theirs.insert(theirs.end(), words.begin(), words.end());
     }
     ASSERT_EQ(PDF2RTFW(doc, list.c_str(), wide.c_str(), nullptr), 0);
-    ClosePDF(doc);
+    doc.reset();
     int laidOut = 0;
     std::vector<std::string> ours = libreOfficeWords(dir, rtf, &laidOut);
     ASSERT_FALSE(ours.empty()) << "LibreOffice could not read " << rtf;

@@ -9,6 +9,7 @@
 
 #include "pdf_builder.h"
 #include "platform/text_encoding.h"
+#include "scoped_document.h"
 #include "temp_dir.h"
 #include "velquin.h"
 
@@ -85,11 +86,11 @@ TEST(RtfLayoutLibreOffice, PictureAndTextLandWhereThePdfHasThem)
     const std::string pdf = dir.file("layout.pdf");
     b.write(pdf);
 
-    const VqHandle doc = OpenPDF(pdf.c_str(), nullptr);
+    ScopedDocument doc(OpenPDF(pdf.c_str(), nullptr));
     ASSERT_GT(doc, 0);
     const std::string rtf = dir.file("layout.rtf");
     ASSERT_EQ(PDF2RTFW(doc, "1", velquin::platform::utf8_to_utf16(rtf).c_str(), nullptr), 0);
-    ClosePDF(doc);
+    doc.reset();
     ASSERT_EQ(runCommand("cd '" + dir.path() + "' && HOME='" + dir.path() + "' soffice --headless -env:UserInstallation=file://" + dir.path() +
                          "/lo-profile --convert-to pdf --outdir '" + dir.path() + "/lo' '" + rtf + "' >/dev/null 2>&1"),
               0);

@@ -5,6 +5,7 @@
 
 #include "pdf_builder.h"
 #include "pubsec_fixture.h"
+#include "scoped_document.h"
 #include "velquin.h"
 
 using namespace pubsec_fixture;
@@ -44,10 +45,9 @@ protected:
 TEST_F(EncryptionDispatch, AnEncryptEntryThatIsNoDictionaryEncryptsNothing)
 {
     for (const auto &[entry, object] : {std::pair<std::string, std::string>{"42", ""}, {"/Standard", ""}, {"[1 2 3]", ""}, {"(Adobe.PubSec)", ""}, {"@", "7"}, {"@", "/Adobe.PubSec"}}) {
-        const VqHandle h = openWith(entry, object);
+        const testpdf::ScopedDocument h(openWith(entry, object));
         ASSERT_TRUE(isHandle(h)) << entry << " " << object;
         EXPECT_EQ(GetPageCount(h), 2);
-        ClosePDF(h);
     }
 }
 
@@ -81,10 +81,10 @@ TEST_F(EncryptionDispatch, StandardStillTakesThePasswordAsOwnerPasswordOnly)
     // the owner password opens.
     const std::string sealed = dir_.file("standard.pdf");
     ASSERT_EQ(testpdf::runCommand("qpdf --encrypt user owner 256 -- '" + original_ + "' '" + sealed + "'"), 0);
-    const VqHandle owner = OpenPDF(sealed.c_str(), "owner");
+    testpdf::ScopedDocument owner(OpenPDF(sealed.c_str(), "owner"));
     ASSERT_TRUE(isHandle(owner));
     EXPECT_EQ(GetPageCount(owner), 2);
-    ClosePDF(owner);
+    owner.reset();
     EXPECT_EQ(OpenPDF(sealed.c_str(), "user"), -2);
     EXPECT_EQ(OpenPDF(sealed.c_str(), nullptr), -2);
     EXPECT_TRUE(capture_.messages().empty());

@@ -20,6 +20,7 @@
 #include "engine/api/document_handle.h"
 #include "pdf_builder.h"
 #include "pubsec_fixture.h"
+#include "scoped_document.h"
 #include "velquin.h"
 
 using namespace pubsec_fixture;
@@ -125,10 +126,10 @@ protected:
     void SetUp() override
     {
         original_ = originalPdf(store_.scratch());
-        const VqHandle h = OpenPDF(original_.c_str(), nullptr);
+        testpdf::ScopedDocument h(OpenPDF(original_.c_str(), nullptr));
         ASSERT_TRUE(isHandle(h));
         expected_ = read(h);
-        ClosePDF(h);
+        h.reset();
         ASSERT_EQ(expected_.pages, 2);
         ASSERT_NE(expected_.text.find("Sealed for certificate holders"), std::string::npos);
         ASSERT_EQ(expected_.title, "A secret title");
@@ -179,11 +180,10 @@ TEST_F(PublicKeyDocuments, EveryFormReadsLikeTheOriginal)
         e.lengthBits = form.lengthBits;
         e.method = form.method;
         const std::string path = encrypted(e, form.cipher);
-        const VqHandle h = OpenPDF(path.c_str(), nullptr);
+        const testpdf::ScopedDocument h(OpenPDF(path.c_str(), nullptr));
         ASSERT_TRUE(isHandle(h)) << h;
         EXPECT_EQ(installedKey(h), std::make_pair(form.keyLength, form.algorithm));
         EXPECT_TRUE(read(h) == expected_);
-        ClosePDF(h);
     }
     EXPECT_TRUE(capture_.messages().empty());
 }
@@ -194,10 +194,9 @@ TEST_F(PublicKeyDocuments, StreamedEnvelopesOpenToo)
     e.version = 4;
     e.seed = seedAndPermissions();
     e.recipients = {envelope(store_.scratch(), e.seed, {ours_}, ContentCipher::AES128, true)};
-    const VqHandle h = OpenPDF(encrypted(e).c_str(), nullptr);
+    const testpdf::ScopedDocument h(OpenPDF(encrypted(e).c_str(), nullptr));
     ASSERT_TRUE(isHandle(h));
     EXPECT_TRUE(read(h) == expected_);
-    ClosePDF(h);
 }
 
 TEST_F(PublicKeyDocuments, MetadataInTheClearAddsFourBytesToTheKey)
@@ -209,10 +208,9 @@ TEST_F(PublicKeyDocuments, MetadataInTheClearAddsFourBytesToTheKey)
             e.version = version;
             e.encryptMetadata = false;
             e.metadataFlagAtTop = atTop || version == 2;
-            const VqHandle h = OpenPDF(encrypted(e).c_str(), nullptr);
+            const testpdf::ScopedDocument h(OpenPDF(encrypted(e).c_str(), nullptr));
             ASSERT_TRUE(isHandle(h));
             EXPECT_TRUE(read(h) == expected_);
-            ClosePDF(h);
         }
     }
 }
@@ -231,10 +229,10 @@ TEST_F(PublicKeyDocuments, OnlyALaterRecipientIsOurs)
         envelope(store_.scratch(), e.seed, {stranger, ours_}, ContentCipher::RC2),      // ours is its second recipient
     };
     e.recipientsPrefix = " 42 /NotAString";
-    const VqHandle h = OpenPDF(encrypted(e).c_str(), nullptr);
+    testpdf::ScopedDocument h(OpenPDF(encrypted(e).c_str(), nullptr));
     ASSERT_TRUE(isHandle(h));
     EXPECT_TRUE(read(h) == expected_);
-    ClosePDF(h);
+    h.reset();
     EXPECT_TRUE(capture_.messages().empty());
 }
 
@@ -249,10 +247,10 @@ TEST_F(PublicKeyDocuments, ManyRecipientsOpenTheStoreOnce)
     const std::string opens = encrypted(e);
 
     storeOpenings = 0;
-    const VqHandle h = OpenPDF(opens.c_str(), nullptr);
+    testpdf::ScopedDocument h(OpenPDF(opens.c_str(), nullptr));
     ASSERT_TRUE(isHandle(h));
     EXPECT_TRUE(read(h) == expected_);
-    ClosePDF(h);
+    h.reset();
     EXPECT_EQ(storeOpenings, 1);
 
     storeOpenings = 0;
@@ -265,10 +263,9 @@ TEST_F(PublicKeyDocuments, PasswordsMakeNoDifference)
 {
     const std::string path = encrypted(PublicKeyEncryption{});
     for (const char *password : {static_cast<const char *>(nullptr), "", "owner", "user"}) {
-        const VqHandle h = OpenPDF(path.c_str(), password);
+        const testpdf::ScopedDocument h(OpenPDF(path.c_str(), password));
         ASSERT_TRUE(isHandle(h)) << (password ? password : "(null)");
         EXPECT_TRUE(read(h) == expected_);
-        ClosePDF(h);
     }
 }
 
@@ -278,12 +275,12 @@ TEST_F(PublicKeyDocuments, OpensWhileTheHostProcessUsesNssWithADatabaseOfItsOwn)
     TestCertificateStore hostStore;
     NSSInitContext *host = NSS_InitContext(hostStore.location().c_str(), "", "", "", nullptr, NSS_INIT_READONLY | NSS_INIT_NOROOTINIT);
     ASSERT_NE(host, nullptr);
-    const VqHandle h = OpenPDF(path.c_str(), nullptr);
+    testpdf::ScopedDocument h(OpenPDF(path.c_str(), nullptr));
     EXPECT_TRUE(isHandle(h));
     if (isHandle(h)) {
         EXPECT_TRUE(read(h) == expected_);
-        ClosePDF(h);
     }
+    h.reset();
     NSS_ShutdownContext(host);
 }
 
@@ -341,9 +338,9 @@ TEST_F(PublicKeyDocuments, TheStoreIsOnlyRead)
         return entries;
     };
     const auto before = listing();
-    const VqHandle h = OpenPDF(path.c_str(), nullptr);
+    testpdf::ScopedDocument h(OpenPDF(path.c_str(), nullptr));
     ASSERT_TRUE(isHandle(h)) << h << (capture_.messages().empty() ? "" : capture_.messages()[0]);
-    ClosePDF(h);
+    h.reset();
     EXPECT_EQ(listing(), before);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pubsec_fixture.h"
+#include "scoped_document.h"
 #include "velquin.h"
 
 using namespace pubsec_fixture;
@@ -53,7 +54,7 @@ std::vector<std::string> outline(VqHandle doc)
 // Runs the exports on one document, writing into `folder`; the files and the answers.
 std::map<std::string, std::string> exportAll(const std::string &pdf, const std::string &folder)
 {
-    const VqHandle doc = OpenPDF(pdf.c_str(), nullptr);
+    testpdf::ScopedDocument doc(OpenPDF(pdf.c_str(), nullptr));
     EXPECT_TRUE(doc != -1 && doc != -2) << pdf;
     if (doc == -1 || doc == -2)
         return {};
@@ -67,7 +68,7 @@ std::map<std::string, std::string> exportAll(const std::string &pdf, const std::
     answers["author"] = info(doc, VQ_INFO_AUTHOR);
     for (const std::string &title : outline(doc))
         answers["outline"] += title + "\n";
-    ClosePDF(doc);
+    doc.reset();
     for (const auto &[name, bytes] : filesBelow(folder))
         answers["file " + name] = bytes;
     return answers;
