@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "../imaging/peer_decoders.h"
 #include "image_test_fixtures.h"
+#include "peer_decoders.h"
 #include "platform/text_encoding.h"
 #include "scoped_document.h"
 #include "velquin.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "../imaging/peer_decoders.h"
 #include "image_test_fixtures.h"
 #include "imaging/palette.h"
+#include "peer_decoders.h"
 #include "scoped_document.h"
 #include "velquin.h"
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../imaging/peer_decoders.h"
 #include "image_test_fixtures.h"
+#include "peer_decoders.h"
 #include "scoped_document.h"
 #include "velquin.h"
 

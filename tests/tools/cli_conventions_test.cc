@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "../imaging/peer_decoders.h"
+#include "peer_decoders.h"
 #include "temp_dir.h"
 #include "velquin.h"
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "../imaging/peer_decoders.h"
 #include "pdf_builder.h"
+#include "peer_decoders.h"
 #include "temp_dir.h"
 
 using namespace testpdf;

@@ -1,7 +1,7 @@
 // Decoders of the format libraries (and ImageMagick) that check the files our kit writes:
 // each gives the picture as 8-bit RGB, top row first.
-#ifndef VELQUIN_TESTS_IMAGING_PEER_DECODERS_H
-#define VELQUIN_TESTS_IMAGING_PEER_DECODERS_H
+#ifndef VELQUIN_TESTS_SUPPORT_PEER_DECODERS_H
+#define VELQUIN_TESTS_SUPPORT_PEER_DECODERS_H
 
 #include <gif_lib.h>
 #include <png.h>
