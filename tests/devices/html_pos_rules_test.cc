@@ -1,4 +1,5 @@
 // The run rule of the positioned layout, the stacking of pages in one file, and appending.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,9 @@
 #include "scoped_document.h"
 #include "temp_dir.h"
 #include "velquin.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using namespace testpdf;
 
@@ -69,20 +73,20 @@ TEST(HtmlPosRules, RunBreaksAndContinuations)
                                          "BT /F1 12 Tf 72 500 Td (Size ) Tj /F1 15 Tf 1 0 0 rg (up) Tj ET\n");
     const std::vector<std::string> runs = runLines(html);
     ASSERT_EQ(runs.size(), 8u) << html;
-    EXPECT_NE(runs[0].find("left:96px;\"><font face=\"Helvetica\" style=\"font-size:16px\">ab</font>"), std::string::npos);
-    EXPECT_NE(runs[1].find(">c</font>"), std::string::npos);
-    EXPECT_EQ(runs[1].find("left:96px"), std::string::npos);
-    EXPECT_NE(runs[2].find(">x</font>"), std::string::npos);
-    EXPECT_NE(runs[3].find(">2</font>"), std::string::npos);
-    EXPECT_NE(runs[3].find("top:180px;"), std::string::npos); // raised by 7 pt, 9.33 px
+    EXPECT_THAT(runs[0], HasSubstr("left:96px;\"><font face=\"Helvetica\" style=\"font-size:16px\">ab</font>"));
+    EXPECT_THAT(runs[1], HasSubstr(">c</font>"));
+    EXPECT_THAT(runs[1], Not(HasSubstr("left:96px")));
+    EXPECT_THAT(runs[2], HasSubstr(">x</font>"));
+    EXPECT_THAT(runs[3], HasSubstr(">2</font>"));
+    EXPECT_THAT(runs[3], HasSubstr("top:180px;")); // raised by 7 pt, 9.33 px
     // "Helvetica" begins "Helvetica,Bold": the run goes on with its first character's face.
-    EXPECT_NE(runs[4].find("face=\"Helvetica\" style=\"font-size:16px\">onetwo</font>"), std::string::npos);
-    EXPECT_NE(runs[5].find(">gr</font>"), std::string::npos);
-    EXPECT_NE(runs[6].find("face=\"Times-Roman\" style=\"font-size:16px\">ow</font>"), std::string::npos);
+    EXPECT_THAT(runs[4], HasSubstr("face=\"Helvetica\" style=\"font-size:16px\">onetwo</font>"));
+    EXPECT_THAT(runs[5], HasSubstr(">gr</font>"));
+    EXPECT_THAT(runs[6], HasSubstr("face=\"Times-Roman\" style=\"font-size:16px\">ow</font>"));
     // Size and colour alone do not start a run; the run has those of its last character.
-    EXPECT_NE(runs[7].find("color=\"#FF0000\"  style=\"font-size:20px\">Size up</font>"), std::string::npos);
+    EXPECT_THAT(runs[7], HasSubstr("color=\"#FF0000\"  style=\"font-size:20px\">Size up</font>"));
     // The run's top is its last character's baseline: (792 - 500) × 4/3 = 389.33.
-    EXPECT_NE(runs[7].find("top:389px;left:96px;"), std::string::npos);
+    EXPECT_THAT(runs[7], HasSubstr("top:389px;left:96px;"));
 }
 
 TEST(HtmlPosRules, PagesStackInOneFileAndAppendingAddsADocument)
@@ -103,16 +107,16 @@ TEST(HtmlPosRules, PagesStackInOneFileAndAppendingAddsADocument)
     ASSERT_GT(doc, 0);
     ASSERT_EQ(PDF2HTM(doc, "1-2", dir.file("out.html").c_str(), 0, 0, nullptr), 0);
     const std::string once = readFile(dir.file("out.html"));
-    EXPECT_NE(once.find("top:16px;left:0px;\">"), std::string::npos);
-    EXPECT_NE(once.find("top:1072px;left:0px;\">"), std::string::npos); // shifted by 1056
-    EXPECT_NE(once.find("top:1056px;left:0px;\"><hr width=\"100%\"/>"), std::string::npos);
-    EXPECT_NE(once.find("top:2178px;left:0px;\"><hr width=\"100%\"/>"), std::string::npos);
+    EXPECT_THAT(once, HasSubstr("top:16px;left:0px;\">"));
+    EXPECT_THAT(once, HasSubstr("top:1072px;left:0px;\">")); // shifted by 1056
+    EXPECT_THAT(once, HasSubstr("top:1056px;left:0px;\"><hr width=\"100%\"/>"));
+    EXPECT_THAT(once, HasSubstr("top:2178px;left:0px;\"><hr width=\"100%\"/>"));
 
     // Per-page files start every page from 0 and have no rule.
     ASSERT_EQ(PDF2HTM(doc, "2", dir.file("pp.html").c_str(), 0, 1, nullptr), 0);
     const std::string page2 = readFile(dir.file("pp0002.html"));
-    EXPECT_NE(page2.find("top:16px;left:0px;\">"), std::string::npos);
-    EXPECT_EQ(page2.find("<hr"), std::string::npos);
+    EXPECT_THAT(page2, HasSubstr("top:16px;left:0px;\">"));
+    EXPECT_THAT(page2, Not(HasSubstr("<hr")));
 
     // A second conversion appends a complete second document and reuses the Images folder.
     ASSERT_EQ(PDF2HTM(doc, "1-2", dir.file("out.html").c_str(), 0, 0, nullptr), 0);
@@ -133,16 +137,15 @@ TEST(HtmlPosRules, ImageBeforeAnyTextSitsOnePixelAbove)
     ASSERT_EQ(PDF2HTM(doc, "1", dir.file("out.html").c_str(), 0, 0, nullptr), 0);
     doc.reset();
     // The box's top is (792 - 630) × 4/3 = 216; fontSize is still -1.
-    EXPECT_NE(readFile(dir.file("out.html")).find("<div style=\"position:absolute;top:215px;left:96px;\"><img src=\"Images/$PDF1.BMP\" width=\"39\" height=\"39\"/></div>\r\n"),
-              std::string::npos);
+    EXPECT_THAT(readFile(dir.file("out.html")), HasSubstr("<div style=\"position:absolute;top:215px;left:96px;\"><img src=\"Images/$PDF1.BMP\" width=\"39\" height=\"39\"/></div>\r\n"));
 }
 
 TEST(HtmlPosRules, FaceNamesCannotBreakOutOfTheirAttribute)
 {
     TempDir dir;
     const std::string html = convertPage(dir, "Evil#22#3E#3Cscript#3E", "BT /F1 12 Tf 72 700 Td (x) Tj ET\n");
-    EXPECT_EQ(html.find("<script>"), std::string::npos);
-    EXPECT_NE(html.find("face=\"Evil&quot;&gt;&lt;script&gt;\""), std::string::npos) << html;
+    EXPECT_THAT(html, Not(HasSubstr("<script>")));
+    EXPECT_THAT(html, HasSubstr("face=\"Evil&quot;&gt;&lt;script&gt;\"")) << html;
 }
 
 TEST(HtmlPosRules, LongFaceNamesAreComparedWhole)
@@ -154,8 +157,8 @@ TEST(HtmlPosRules, LongFaceNamesAreComparedWhole)
                                          "BT /F1 12 Tf 72 700 Td (a) Tj /F2 12 Tf (b) Tj /F3 12 Tf (c) Tj ET\n");
     const std::vector<std::string> runs = runLines(html);
     ASSERT_EQ(runs.size(), 2u) << html;
-    EXPECT_NE(runs[0].find("face=\"" + base + "\" style=\"font-size:16px\">ab</font>"), std::string::npos) << runs[0];
-    EXPECT_NE(runs[1].find("face=\"" + other + "\" style=\"font-size:16px\">c</font>"), std::string::npos) << runs[1];
+    EXPECT_THAT(runs[0], HasSubstr("face=\"" + base + "\" style=\"font-size:16px\">ab</font>"));
+    EXPECT_THAT(runs[1], HasSubstr("face=\"" + other + "\" style=\"font-size:16px\">c</font>"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The RTF device fills the page model: runs, text blocks, characters, pictures and pages.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <PDFDoc.h>
@@ -15,6 +16,8 @@
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
 #include "temp_dir.h"
+
+using ::testing::HasSubstr;
 
 using namespace velquin;
 using namespace testpdf;
@@ -255,7 +258,7 @@ TEST(RtfOutputDev, PicturesNameTheirFilesAndBreakRuns)
     EXPECT_NEAR(j->height, 48, 1);
     const std::string jpegPath = reinterpret_cast<const char *>(j->data);
     EXPECT_EQ(j->data_length, static_cast<int>(platform::utf8_to_utf16(jpegPath).size()));
-    EXPECT_NE(jpegPath.find("$PDF1.JPG"), std::string::npos) << jpegPath;
+    EXPECT_THAT(jpegPath, HasSubstr("$PDF1.JPG"));
     EXPECT_EQ(els[3]->format, 4);
     ASSERT_EQ(c->pictureFiles.size(), 2u);
     for (const std::string &file : c->pictureFiles)

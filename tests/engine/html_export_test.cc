@@ -1,5 +1,6 @@
 // PDF2HTM and PDF2HTMW: arguments, layouts and file modes, the page loop, and bad output paths
 // and images.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,9 @@
 #include "scoped_document.h"
 #include "temp_dir.h"
 #include "velquin.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using namespace testpdf;
 
@@ -62,8 +66,8 @@ TEST_F(HtmlExport, RefusesMissingArgumentsBeforeCreatingAnything)
 TEST_F(HtmlExport, FlowingAlwaysWritesOneFilePerPage)
 {
     ASSERT_EQ(PDF2HTM(doc, "1,3", dir.file("f.html").c_str(), 1, 0, nullptr), 0);
-    EXPECT_NE(readFile(dir.file("f0001.html")).find("<p>Page 1</p>"), std::string::npos);
-    EXPECT_NE(readFile(dir.file("f0003.html")).find("<p>Page 3</p>"), std::string::npos);
+    EXPECT_THAT(readFile(dir.file("f0001.html")), HasSubstr("<p>Page 1</p>"));
+    EXPECT_THAT(readFile(dir.file("f0003.html")), HasSubstr("<p>Page 3</p>"));
     EXPECT_FALSE(exists(dir.file("f0002.html")));
     EXPECT_FALSE(exists(dir.file("f.html")));
     EXPECT_TRUE(exists(dir.file("Images")));
@@ -79,7 +83,7 @@ TEST_F(HtmlExport, SingleFileWithoutPagesHoldsHeaderAndFooter)
     const std::string html = readFile(dir.file("s.html"));
     EXPECT_EQ(html.substr(0, kHeaderStart.size()), kHeaderStart);
     EXPECT_EQ(html.substr(html.size() - kFooter.size()), kFooter);
-    EXPECT_EQ(html.find("<div"), std::string::npos);
+    EXPECT_THAT(html, Not(HasSubstr("<div")));
 }
 
 std::vector<std::vector<int>> calls;
@@ -110,7 +114,7 @@ TEST_F(HtmlExport, WideNames)
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     const std::u16string path = velquin::platform::utf8_to_utf16(folder + "/\xE4\xB8\xAD.html");
     ASSERT_EQ(PDF2HTMW(doc, "1", reinterpret_cast<const VqWChar *>(path.c_str()), 0, 0, nullptr), 0);
-    EXPECT_NE(readFile(folder + "/\xE4\xB8\xAD.html").find(">Page 1</font>"), std::string::npos);
+    EXPECT_THAT(readFile(folder + "/\xE4\xB8\xAD.html"), HasSubstr(">Page 1</font>"));
     EXPECT_TRUE(exists(folder + "/Images"));
 }
 
@@ -123,7 +127,7 @@ TEST_F(HtmlExport, PathsLongerThan260BytesAreNotCut)
     }
     for (int flow : {0, 1}) {
         ASSERT_EQ(PDF2HTM(doc, "1", (folder + "/long.html").c_str(), flow, 0, nullptr), 0);
-        EXPECT_NE(readFile(folder + (flow ? "/long0001.html" : "/long.html")).find("Page 1"), std::string::npos);
+        EXPECT_THAT(readFile(folder + (flow ? "/long0001.html" : "/long.html")), HasSubstr("Page 1"));
     }
 }
 
@@ -142,7 +146,7 @@ TEST_F(HtmlExport, OutputsThatCannotBeWrittenFail)
     EXPECT_EQ(PDF2HTM(doc, "1", (blocked + "/x.html").c_str(), 0, 1, nullptr), -1);
     EXPECT_FALSE(exists(blocked + "/x0001.html"));
     EXPECT_EQ(PDF2HTM(doc, "1-2", (blocked + "/x.html").c_str(), 1, 0, nullptr), 0);
-    EXPECT_NE(readFile(blocked + "/x0002.html").find("<p>Page 2</p>"), std::string::npos);
+    EXPECT_THAT(readFile(blocked + "/x0002.html"), HasSubstr("<p>Page 2</p>"));
     EXPECT_EQ(readFile(blocked + "/Images"), "x");
     // The single file's name is a folder.
     const std::string isFolder = dir.file("folder.html");
@@ -173,7 +177,7 @@ TEST(HtmlExportImages, AbsurdAndTruncatedImagesDoNotBreakThePage)
         const std::string out = dir.file(flow ? "f.html" : "p.html");
         ASSERT_EQ(PDF2HTM(doc, "1", out.c_str(), flow, 1, nullptr), 0);
         const std::string html = readFile(dir.file(flow ? "f0001.html" : "p0001.html"));
-        EXPECT_NE(html.find("still here"), std::string::npos);
+        EXPECT_THAT(html, HasSubstr("still here"));
         EXPECT_EQ(html.substr(html.size() - kFooter.size()), kFooter);
         // Every image line names a file that was written: the truncated image and mask, and the
         // undecodable JPEG copied as it is (flipped, so the imaging layer refused to reload it).
@@ -212,9 +216,9 @@ TEST(HtmlExportImages, DctKinds)
     doc.reset();
     const std::string html = readFile(dir.file("out0001.html"));
     // One-component JPEG through the colour map; a DCT mask copied; an inline JPEG decoded.
-    EXPECT_NE(html.find("$PDF1.BMP"), std::string::npos);
-    EXPECT_NE(html.find("$PDF2.JPG"), std::string::npos);
-    EXPECT_NE(html.find("$PDF3.BMP"), std::string::npos);
+    EXPECT_THAT(html, HasSubstr("$PDF1.BMP"));
+    EXPECT_THAT(html, HasSubstr("$PDF2.JPG"));
+    EXPECT_THAT(html, HasSubstr("$PDF3.BMP"));
     EXPECT_EQ(readFile(dir.file("Images/$PDF2.JPG")), greyJpeg);
     std::string size;
     runCommand("identify -format '%w %h' '" + dir.file("Images/$PDF3.BMP") + "'", &size);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include "temp_dir.h"
 #include "pdf_builder.h"
 #include "velquin.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -150,7 +153,7 @@ TEST(GetInfo, IndirectValuesAndHugeOrBinaryTitles)
     for (int b = 1; b < 256; ++b)
         binary += static_cast<char>(b);
     const std::string decoded = titleOf(hex(binary));
-    EXPECT_NE(decoded.find(binary.substr(0x20 - 1, 0x7F - 0x20)), std::string::npos); // ASCII as it is
+    EXPECT_THAT(decoded, HasSubstr(binary.substr(0x20 - 1, 0x7F - 0x20))); // ASCII as it is
     EXPECT_GT(decoded.size(), binary.size()); // the upper half grew into UTF-8
 }
 

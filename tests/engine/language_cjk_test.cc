@@ -2,6 +2,7 @@
 // CMaps: with the language-support folder their text comes out right and their glyphs are
 // drawn; without it, the same documents give no such text and no glyphs. So the engine's
 // registration, not some default of poppler's, does the work.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,9 @@
 #include "pdf_builder.h"
 #include "platform/text_encoding.h"
 #include "velquin.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using testpdf::TempDir;
 
@@ -118,8 +122,8 @@ TEST_F(CjkDocuments, TextComesOutWithTheLanguageSupportFolderOnly)
 {
     for (const CjkCase &c : kCases) {
         const std::string pdf = write(cjkDocument(c.ordering, c.cmap, c.codes), std::string(c.cmap) + ".pdf");
-        EXPECT_NE(exportedText(pdf, true).find(c.text), std::string::npos) << c.cmap;
-        EXPECT_EQ(exportedText(pdf, false).find(c.text), std::string::npos) << c.cmap;
+        EXPECT_THAT(exportedText(pdf, true), HasSubstr(c.text)) << c.cmap;
+        EXPECT_THAT(exportedText(pdf, false), Not(HasSubstr(c.text))) << c.cmap;
     }
 }
 
@@ -153,8 +157,8 @@ TEST_F(CjkDocuments, AToUnicodeCMapFindsTheOneItUsesInTheToUnicodeFolders)
     // Identity-H needs no CMap file: only the ToUnicode CMap's usecmap needs the folder.
     const std::string pdf = write(cjkDocument("Japan1", "Identity-H", cids, toUnicode), "tounicode.pdf");
     const std::string text = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
-    EXPECT_NE(exportedText(pdf, true).find(text), std::string::npos);
-    EXPECT_EQ(exportedText(pdf, false).find(text), std::string::npos);
+    EXPECT_THAT(exportedText(pdf, true), HasSubstr(text));
+    EXPECT_THAT(exportedText(pdf, false), Not(HasSubstr(text)));
 }
 
 TEST_F(CjkDocuments, GlyphsAreDrawnWithTheLanguageSupportFolderOnly)

@@ -1,5 +1,6 @@
 // PDF2RTF and PDF2RTFW end to end: file modes, the callback's two passes, temporary pictures,
 // the written document.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -18,6 +19,9 @@
 #include "scoped_document.h"
 #include "temp_dir.h"
 #include "velquin.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using namespace testpdf;
 
@@ -134,7 +138,7 @@ TEST_F(RtfExport, WritesTheDocumentOfOneTextBlockAndOnePicture)
     }
     EXPECT_EQ(rtf.compare(at, hex(jpeg).size(), hex(jpeg)), 0) << "the JPEG bytes, unchanged, in lines of 64 bytes";
     EXPECT_EQ(rtf.substr(rtf.size() - std::string("}}}}\\par}\n\\par}\n").size()), "}}}}\\par}\n\\par}\n");
-    EXPECT_EQ(rtf.find('\r'), std::string::npos) << "the wide export writes the writer's line feeds";
+    EXPECT_THAT(rtf, Not(HasSubstr("\r"))) << "the wide export writes the writer's line feeds";
     EXPECT_EQ(std::count(rtf.begin(), rtf.end(), '{'), std::count(rtf.begin(), rtf.end(), '}'));
 }
 
@@ -162,7 +166,7 @@ TEST_F(RtfExport, NarrowExportAppendsWithCrLfAndWideExportReplaces)
     ASSERT_EQ(PDF2RTFW(doc, "1-2", wide.c_str(), nullptr), 0);
     const std::string replaced = readFile(path);
     EXPECT_EQ(replaced.rfind("{\\rtf1", 0), 0u);
-    EXPECT_EQ(replaced.find('\r'), std::string::npos);
+    EXPECT_THAT(replaced, Not(HasSubstr("\r")));
     // The same document, line ends apart.
     std::string withoutCr;
     for (char ch : added)
@@ -187,8 +191,8 @@ TEST_F(RtfExport, TheCallbackSeesEachPageTwice)
     stopAt = 2;
     ASSERT_EQ(PDF2RTFW(doc, "1-10", out.c_str(), record), 0);
     const std::string rtf = readFile(dir.file("three.rtf"));
-    EXPECT_NE(rtf.find(" \\u49}"), std::string::npos) << "page 1 written";
-    EXPECT_EQ(rtf.find(" \\u50}"), std::string::npos) << "page 2 was not converted";
+    EXPECT_THAT(rtf, HasSubstr(" \\u49}")) << "page 1 written";
+    EXPECT_THAT(rtf, Not(HasSubstr(" \\u50}"))) << "page 2 was not converted";
     EXPECT_EQ(rtf.substr(rtf.size() - 6), "\\par}\n");
 }
 
@@ -218,6 +222,6 @@ TEST_F(RtfExport, FailuresAndEmptyLists)
     // A list without pages still opens (and truncates) the file.
     ASSERT_TRUE(writeFile(path, "previous contents"));
     EXPECT_EQ(PDF2RTFW(doc, "7-9", wide.c_str(), nullptr), 0);
-    EXPECT_EQ(readFile(path).find("previous"), std::string::npos);
+    EXPECT_THAT(readFile(path), Not(HasSubstr("previous")));
     EXPECT_EQ(PDF2RTFW(doc, nullptr, wide.c_str(), nullptr), 0);
 }

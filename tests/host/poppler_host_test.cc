@@ -3,6 +3,7 @@
 // CID-to-Unicode tables and fonts from poppler-data, its error messages, its answer for a
 // public-key document. And the engine, in the same process, keeps its own: no data it was not
 // given, quiet errors, public-key documents opened.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,9 @@
 #include "pdf_builder.h"
 #include "pubsec_fixture.h"
 #include "temp_dir.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using testpdf::TempDir;
 
@@ -151,7 +155,7 @@ TEST_F(PopplerHost, LinkedWithPopplerFirst)
 
 TEST_F(PopplerHost, LoadingVelquinAfterPoppler)
 {
-    ASSERT_EQ(neededLibraries(HOST_DLOPEN).find("libvelquin"), std::string::npos);
+    ASSERT_THAT(neededLibraries(HOST_DLOPEN), Not(HasSubstr("libvelquin")));
     HostRun r = run(HOST_DLOPEN, std::string("--dlopen '") + VELQUIN_LIBRARY + "'");
     expectPopplersOwnBehaviour(r);
     expectEnginesOwnBehaviour(r);

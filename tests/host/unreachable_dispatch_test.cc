@@ -1,6 +1,7 @@
 // Where the engine's encryption dispatch is not what poppler calls (the slots could not be
 // redirected), a public-key document is refused by poppler's own check; the open then says why
 // in one message, and says nothing for any other document.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <PDFDoc.h>
@@ -12,6 +13,9 @@
 #include "pdf_builder.h"
 #include "pubsec/encryption_dispatch.h"
 #include "pubsec_fixture.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -40,9 +44,9 @@ TEST(UnreachableDispatch, APublicKeyDocumentGetsOneMessageNamingTheLinkOrder)
 
     ASSERT_EQ(desk.capture.messages().size(), 1u);
     const std::string &m = desk.capture.messages()[0];
-    EXPECT_EQ(m.find('\n'), std::string::npos);
-    EXPECT_NE(m.find("certificate holders"), std::string::npos) << m;
-    EXPECT_NE(m.find("-lvelquin before -lpoppler"), std::string::npos) << m;
+    EXPECT_THAT(m, Not(HasSubstr("\n")));
+    EXPECT_THAT(m, HasSubstr("certificate holders"));
+    EXPECT_THAT(m, HasSubstr("-lvelquin before -lpoppler"));
 }
 
 } // namespace

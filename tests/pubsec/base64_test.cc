@@ -1,10 +1,15 @@
 #include "pubsec/base64.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+using ::testing::AnyOf;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using namespace velquin;
 
@@ -73,7 +78,7 @@ TEST(Base64, EveryByteValueRoundTripsAtEveryLength)
         const std::string bytes = all.substr(0, n);
         const std::string text = encode(bytes);
         EXPECT_EQ(text.size(), 4 * ((n + 2) / 3));
-        EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
+        EXPECT_THAT(text, Not(AnyOf(HasSubstr("\r"), HasSubstr("\n"))));
         EXPECT_EQ(decode(text), bytes) << n;
         EXPECT_EQ(decodeBuffer(text), bytes) << n;
     }

@@ -1,5 +1,6 @@
 // Public-key documents opened through the exports: every form standard writers produce opens
 // with the user's certificate and reads exactly like its unencrypted original.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <PDFDoc.h>
@@ -22,6 +23,9 @@
 #include "pubsec_fixture.h"
 #include "scoped_document.h"
 #include "velquin.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using namespace pubsec_fixture;
 
@@ -131,7 +135,7 @@ protected:
         expected_ = read(h);
         h.reset();
         ASSERT_EQ(expected_.pages, 2);
-        ASSERT_NE(expected_.text.find("Sealed for certificate holders"), std::string::npos);
+        ASSERT_THAT(expected_.text, HasSubstr("Sealed for certificate holders"));
         ASSERT_EQ(expected_.title, "A secret title");
     }
 
@@ -358,7 +362,7 @@ TEST_F(PublicKeyDocuments, TheCommandLineCallerReadsThemWithTheStoreFromTheSetti
     EXPECT_EQ(message, "velquin: " + path + " is encrypted for certificate holders, and no certificate of the store " +
                            store_.scratch().file("none") + " (VELQUIN_NSS_DB) opens it (error " +
                            message.substr(message.rfind(' ') + 1));
-    EXPECT_EQ(message.find("--password"), std::string::npos) << message;
+    EXPECT_THAT(message, Not(HasSubstr("--password")));
 }
 
 } // namespace

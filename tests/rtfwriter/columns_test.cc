@@ -1,7 +1,10 @@
 // Layout mode 3: stripes, column cuts, set-aside blocks, and bands.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "rtf_test_support.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -43,8 +46,8 @@ TEST(RtfColumns, AHeadingAcrossTheCutIsSetAside)
     size_t sectionEnd = rtf.find("\\sect\\sectd\\sbknone\n");
     ASSERT_NE(sectionEnd, std::string::npos);
     std::string after = rtf.substr(sectionEnd);
-    EXPECT_NE(after.find("\\trowd"), std::string::npos); // the heading as a one-cell table
-    EXPECT_NE(after.find("{\\fs24 H}"), std::string::npos);
+    EXPECT_THAT(after, HasSubstr("\\trowd")); // the heading as a one-cell table
+    EXPECT_THAT(after, HasSubstr("{\\fs24 H}"));
     EXPECT_TRUE(rtftest::balanced(rtf));
 }
 

@@ -1,9 +1,13 @@
 // Whole documents: the engine's form byte for byte, page sizes, section breaks, progress,
 // page-description mode, element failures, and documents without pages.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "rtf_test_support.h"
 #include "temp_dir.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -60,7 +64,7 @@ TEST(RtfDocument, OnePaperSizeForAllPages)
     RtfDocument *document = rtftest::document_of(
         {rtftest::page_of(595, 842, 0x402, {text(0, 0, {65})}), rtftest::page_of(612, 792, 0x402, {text(0, 0, {66})})});
     std::string rtf = rtftest::write_document(document);
-    EXPECT_NE(rtf.find("\\paperw12240\\paperh16840"), std::string::npos);
+    EXPECT_THAT(rtf, HasSubstr("\\paperw12240\\paperh16840"));
     for (RtfPage *page = document->first_page; page; page = page->next) {
         EXPECT_EQ(page->width, 612u);
         EXPECT_EQ(page->height, 842u);
@@ -87,8 +91,8 @@ TEST(RtfDocument, EmptyPagesProgressAndStopping)
     stopAt = 2;
     document = three_pages();
     rtf = rtftest::write_document(document, record_progress);
-    EXPECT_NE(rtf.find("\\u65"), std::string::npos);
-    EXPECT_EQ(rtf.find("\\u67"), std::string::npos);
+    EXPECT_THAT(rtf, HasSubstr("\\u65"));
+    EXPECT_THAT(rtf, Not(HasSubstr("\\u67")));
     EXPECT_EQ(rtf.substr(rtf.size() - 6), "\\par}\n");
     EXPECT_TRUE(rtftest::balanced(rtf));
     rtf_document_free(document);
@@ -100,12 +104,11 @@ TEST(RtfDocument, PageDescriptionMode)
         {rtftest::page_of(100, 200, 0x500, {text(0, 0, {65})}), rtftest::page_of(100, 200, 0x500, {text(0, 0, {66})})});
     document->first_page->page_number = 4;
     std::string rtf = rtftest::write_document(document);
-    EXPECT_EQ(rtf.find("\\viewkind1"), std::string::npos);
-    EXPECT_NE(rtf.find("{\\*\\pgdsctbl\n{\\pgdsc0\\pgwsxn2000\\pghsxn4000\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0 Standard;}}\n"),
-              std::string::npos);
+    EXPECT_THAT(rtf, Not(HasSubstr("\\viewkind1")));
+    EXPECT_THAT(rtf, HasSubstr("{\\*\\pgdsctbl\n{\\pgdsc0\\pgwsxn2000\\pghsxn4000\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0 Standard;}}\n"));
     EXPECT_EQ(rtftest::count(rtf, "{\\*\\pgdscno4}"), 2);
     EXPECT_EQ(rtf.substr(rtf.size() - 3), "\n}\n");
-    EXPECT_NE(rtf.find("{\\f1\\fcharset0 UtoPia;}"), std::string::npos);
+    EXPECT_THAT(rtf, HasSubstr("{\\f1\\fcharset0 UtoPia;}"));
     EXPECT_TRUE(rtftest::balanced(rtf));
     rtf_document_free(document);
 }
@@ -117,8 +120,8 @@ TEST(RtfDocument, PreparationOfTheModel)
     std::string rtf = rtftest::write_document(document);
     EXPECT_EQ(far->x, 100u);
     EXPECT_EQ(far->y, 100u);
-    EXPECT_NE(rtf.find("\\posx2000\\posy2000"), std::string::npos);
-    EXPECT_NE(rtf.find(" \\u126}"), std::string::npos);
+    EXPECT_THAT(rtf, HasSubstr("\\posx2000\\posy2000"));
+    EXPECT_THAT(rtf, HasSubstr(" \\u126}"));
     rtf_document_free(document);
 
     // A page of size 0 leaves positions as they are; pages without 0x400 get no tables.
@@ -126,9 +129,9 @@ TEST(RtfDocument, PreparationOfTheModel)
     document = rtftest::document_of({rtftest::page_of(0, 0, 1, {kept})});
     rtf = rtftest::write_document(document);
     EXPECT_EQ(kept->x, 700u);
-    EXPECT_EQ(rtf.find("\\fonttbl"), std::string::npos);
-    EXPECT_EQ(rtf.find("\\colortbl"), std::string::npos);
-    EXPECT_EQ(rtf.find("\\f1"), std::string::npos);
+    EXPECT_THAT(rtf, Not(HasSubstr("\\fonttbl")));
+    EXPECT_THAT(rtf, Not(HasSubstr("\\colortbl")));
+    EXPECT_THAT(rtf, Not(HasSubstr("\\f1")));
     rtf_document_free(document);
 }
 
@@ -144,10 +147,10 @@ TEST(RtfDocument, AFailedElementEndsTheElementsButNotTheDocument)
     uint16_t code = 1;
     std::string rtf = rtftest::write_document(document, nullptr, &code);
     EXPECT_EQ(code, 0);
-    EXPECT_NE(rtf.find("\\u65"), std::string::npos);
-    EXPECT_EQ(rtf.find("\\u66"), std::string::npos);
-    EXPECT_EQ(rtf.find("\\u67"), std::string::npos);
-    EXPECT_NE(rtf.find("\n\\sect"), std::string::npos); // page 2 still begins
+    EXPECT_THAT(rtf, HasSubstr("\\u65"));
+    EXPECT_THAT(rtf, Not(HasSubstr("\\u66")));
+    EXPECT_THAT(rtf, Not(HasSubstr("\\u67")));
+    EXPECT_THAT(rtf, HasSubstr("\n\\sect")); // page 2 still begins
     EXPECT_EQ(rtf.substr(rtf.size() - 6), "\\par}\n");
     rtf_document_free(document);
 }

@@ -1,11 +1,15 @@
 // Pictures: shapes with embedded bytes, the page-description frame, BMPs as metafiles, linked
 // pictures as fields, and picture files that are missing or not what they claim.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "rtf_test_support.h"
 #include "temp_dir.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -90,13 +94,13 @@ TEST(RtfPicture, JpegFromAFileAndFromMemory)
     Picture front(2, path);
     front.element->wrap = 1;
     std::string rtf = front.write(0);
-    EXPECT_NE(rtf.find("{\\sp{\\sn fBehindDocument}{\\sv 0}}"), std::string::npos);
-    EXPECT_NE(rtf.find("\\pngblip\n"), std::string::npos);
+    EXPECT_THAT(rtf, HasSubstr("{\\sp{\\sn fBehindDocument}{\\sv 0}}"));
+    EXPECT_THAT(rtf, HasSubstr("\\pngblip\n"));
     front.element->wrap = 2;
-    EXPECT_EQ(front.write(0).find("fBehindDocument"), std::string::npos);
+    EXPECT_THAT(front.write(0), Not(HasSubstr("fBehindDocument")));
 
     Picture untyped(0, path);
-    EXPECT_NE(untyped.write(0).find("\\picscaley133\n" + hex(bytes.substr(0, 64))), std::string::npos);
+    EXPECT_THAT(untyped.write(0), HasSubstr("\\picscaley133\n" + hex(bytes.substr(0, 64))));
 
     Picture framed(3, path);
     EXPECT_EQ(framed.write(0x100), "\\pard\\plain\n\\absw600\\absh800\\posx200\\posy400\n{\\*\\flyopaque\\flymaincnt2}\n"
@@ -129,7 +133,7 @@ TEST(RtfPicture, BmpBecomesAMetafile)
     // A size field that lies: the records follow the bytes really there.
     ASSERT_TRUE(testpdf::writeFile(path, bmp_2x2(5000)));
     std::string rtf = picture.write(0);
-    EXPECT_NE(rtf.find(hex(le32(78))), std::string::npos);
+    EXPECT_THAT(rtf, HasSubstr(hex(le32(78))));
     EXPECT_TRUE(rtftest::balanced(rtf));
 }
 

@@ -1,7 +1,11 @@
 // Tables as rows and as frames, merges, borders, lines, and the text-block forms.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "rtf_test_support.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -76,8 +80,8 @@ TEST(RtfTable, MergedCellsRowsAndDiagonals)
     std::string rtf = table_rtf(table, 0, 1);
     EXPECT_TRUE(rtftest::balanced(rtf));
     EXPECT_EQ(rtftest::count(rtf, "\\cellx"), 4); // the covered cell of row 1 is not written
-    EXPECT_NE(rtf.find("\\clmgf" + std::string(kBorders).substr(0, 10)), std::string::npos);
-    EXPECT_NE(rtf.find("\\cellx2000"), std::string::npos); // the merge spans both columns
+    EXPECT_THAT(rtf, HasSubstr("\\clmgf" + std::string(kBorders).substr(0, 10)));
+    EXPECT_THAT(rtf, HasSubstr("\\cellx2000")); // the merge spans both columns
     EXPECT_EQ(rtftest::count(rtf, "\\intbl{ \\row }\n"), 2);
     EXPECT_EQ(rtftest::count(rtf, "\\clvmgf"), 1);
     EXPECT_EQ(rtftest::count(rtf, "\\cldglu"), 1);
@@ -86,9 +90,9 @@ TEST(RtfTable, MergedCellsRowsAndDiagonals)
     size_t row3 = rtf.find("\\irow3");
     ASSERT_NE(row3, std::string::npos);
     std::string last = rtf.substr(row3);
-    EXPECT_NE(last.find("\\clvmrg\\clbrdrt\\brdrnone\\brdrcf0"), std::string::npos);
-    EXPECT_EQ(last.find("\\clvertalt"), std::string::npos);
-    EXPECT_NE(last.find("\\cellx1000"), std::string::npos);
+    EXPECT_THAT(last, HasSubstr("\\clvmrg\\clbrdrt\\brdrnone\\brdrcf0"));
+    EXPECT_THAT(last, Not(HasSubstr("\\clvertalt")));
+    EXPECT_THAT(last, HasSubstr("\\cellx1000"));
     rtf_element_free(table);
 
     // A row number 3 after row 1 still closes the previous row.
@@ -115,8 +119,8 @@ TEST(RtfTable, CellRunsEvenedOutPerParagraph)
     std::string rtf = table_rtf(table, 0, 1);
     EXPECT_EQ(a->line_height, 14);
     EXPECT_EQ(c->line_height, 9);
-    EXPECT_NE(rtf.find("\\posy4000\\qc\\intbl\\sb0\\ri-1\\sl-280\\slmult0{\\fs24 a}\\intbl"), std::string::npos);
-    EXPECT_NE(rtf.find("{\\fs24 c}\\cell\n"), std::string::npos);
+    EXPECT_THAT(rtf, HasSubstr("\\posy4000\\qc\\intbl\\sb0\\ri-1\\sl-280\\slmult0{\\fs24 a}\\intbl"));
+    EXPECT_THAT(rtf, HasSubstr("{\\fs24 c}\\cell\n"));
     rtf_element_free(table);
 }
 
@@ -142,7 +146,7 @@ TEST(RtfTable, PageDescriptionModeWritesFrames)
     EXPECT_EQ(rtf, "\\pard\\plain\\absw1000\\absh200\\posx0\\posy0\\frmtxlrtb\n" + frame + "\\ql\\par\n"
                    "\\pard\\plain\\absw1000\\absh200\\posx1000\\posy0\\frmtxtbrlv\n" + frame +
                    "\\qr\\li0\\ri60\\sl-160\\slmult0{\\fs24 z}\\par\n");
-    EXPECT_EQ(rtf.find("\\trowd"), std::string::npos);
+    EXPECT_THAT(rtf, Not(HasSubstr("\\trowd")));
     rtf_element_free(table);
 }
 
@@ -194,10 +198,10 @@ TEST(RtfTextBlock, FormsByLayoutMode)
     }
     // One-cell table of mode 2: borders of colour 1, or none with 0x20; the runs stay the block's.
     std::string bordered = rtftest::capture([&](FILE *f) { EXPECT_EQ(rtf_write_text_block(f, block, 2), 0); });
-    EXPECT_NE(bordered.find("\\clbrdrt\\brdrs\\brdrw20\\brdrcf1"), std::string::npos);
-    EXPECT_NE(bordered.find("\\trrh162"), std::string::npos);
+    EXPECT_THAT(bordered, HasSubstr("\\clbrdrt\\brdrs\\brdrw20\\brdrcf1"));
+    EXPECT_THAT(bordered, HasSubstr("\\trrh162"));
     std::string plain = rtftest::capture([&](FILE *f) { rtf_write_text_block(f, block, 0x22); });
-    EXPECT_NE(plain.find("\\clbrdrt\\brdrnone\\brdrcf0"), std::string::npos);
+    EXPECT_THAT(plain, HasSubstr("\\clbrdrt\\brdrnone\\brdrcf0"));
     EXPECT_EQ(block->runs, run);
     {
         rtftest::FailingAllocations allocations(1);

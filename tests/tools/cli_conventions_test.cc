@@ -1,6 +1,7 @@
 // The command-line caller behaves as users of pdftoppm and its siblings expect: help for each
 // command, --version, wrong page ranges refused, outputs replaced unless appended to, the
 // multi-page TIFF named after its input.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include "peer_decoders.h"
 #include "temp_dir.h"
 #include "velquin.h"
+
+using ::testing::HasSubstr;
 
 using namespace testpdf;
 
@@ -69,15 +72,15 @@ TEST(CliConventions, EveryCommandHasHelpWithDefaultsAndTheManualCoversIt)
         // Anywhere among the arguments, and without touching the files named.
         EXPECT_EQ(run(cmd + " /no/such.pdf /no/out --help", &status), help);
         EXPECT_EQ(status, 0);
-        EXPECT_NE(manual.find(cmd), std::string::npos);
+        EXPECT_THAT(manual, HasSubstr(cmd));
 
         const std::regex option("\n  --([a-z-]+)( [A-Z]+)? +([^\n]*)");
         for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it) {
             const std::string name = (*it)[1], text = (*it)[3];
             if (name == "help")
                 continue;
-            EXPECT_NE(text.find("default"), std::string::npos) << "--" << name << ": " << text;
-            EXPECT_NE(manual.find("--" + name), std::string::npos) << "velquin.1 does not document --" << name;
+            EXPECT_THAT(text, HasSubstr("default")) << "--" << name << ": " << text;
+            EXPECT_THAT(manual, HasSubstr("--" + name)) << "velquin.1 does not document --" << name;
         }
     }
     std::string err;

@@ -1,5 +1,6 @@
 // `velquin htm` as a user runs it, end to end on the sample document: every page file complete,
 // every img src a file in Images that decodes, copied JPEGs equal to what pdfimages -j extracts.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -7,6 +8,8 @@
 #include <string>
 
 #include "temp_dir.h"
+
+using ::testing::HasSubstr;
 
 using namespace testpdf;
 
@@ -84,10 +87,10 @@ TEST(CliHtm, FailuresAreOneLine)
     TempDir dir;
     std::string out;
     EXPECT_EQ(runCommand(kCli + " htm " + quoted(kSample) + " " + quoted(dir.file("no/x.html")) + " 2>&1", &out), 1);
-    EXPECT_NE(out.find("cannot write"), std::string::npos) << out;
+    EXPECT_THAT(out, HasSubstr("cannot write"));
     EXPECT_EQ(out.find('\n'), out.size() - 1);
     EXPECT_EQ(runCommand(kCli + " htm --pages 9 " + quoted(kSample) + " " + quoted(dir.file("x.html")) + " 2>&1", &out), 1);
-    EXPECT_NE(out.find("names no page"), std::string::npos) << out;
+    EXPECT_THAT(out, HasSubstr("names no page"));
     EXPECT_EQ(runCommand(kCli + " htm " + quoted(kSample) + " 2>/dev/null"), 2);
 }
 

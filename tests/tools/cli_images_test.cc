@@ -1,4 +1,5 @@
 // `velquin png|jpg|tif|...` as a user runs them: files, options, failures, Ctrl-C.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +8,8 @@
 #include "pdf_builder.h"
 #include "peer_decoders.h"
 #include "temp_dir.h"
+
+using ::testing::HasSubstr;
 
 using namespace testpdf;
 
@@ -78,7 +81,7 @@ TEST(CliImages, FailuresExitWithOneLine)
         SCOPED_TRACE(r.args);
         std::string err;
         EXPECT_EQ(runCommand(kCli + " " + r.args + " 2>&1 >/dev/null", &err), r.status);
-        EXPECT_NE(err.find(r.message), std::string::npos) << err;
+        EXPECT_THAT(err, HasSubstr(r.message));
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("o")));
@@ -148,7 +151,7 @@ TEST(CliImages, CtrlCStopsWithStatus130AndKeepsWrittenPages)
     EXPECT_EQ(status, "130\n");
     std::string err;
     runCommand("cat '" + dir.file("err") + "'", &err);
-    EXPECT_NE(err.find("stopped; "), std::string::npos) << err;
+    EXPECT_THAT(err, HasSubstr("stopped; ")) << err;
     int files = 0;
     for (const auto &e : std::filesystem::directory_iterator(out)) {
         ++files;

@@ -1,4 +1,5 @@
 // The command-line caller as a user runs it: `velquin pages`, usage errors and failed opens.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,8 @@
 #include <string>
 
 #include "temp_dir.h"
+
+using ::testing::HasSubstr;
 
 using namespace testpdf;
 
@@ -49,8 +52,8 @@ TEST(CliPages, MatchesPdfinfo)
     std::string out;
     ASSERT_EQ(runCommand(kCli + " pages '" + kSample + "'", &out), 0);
     EXPECT_EQ(out, expectedFromPdfinfo(kSample));
-    EXPECT_NE(out.find("page 3: 792 x 612"), std::string::npos) << "the rotated page swaps";
-    EXPECT_NE(out.find("page 4: 595 x 841"), std::string::npos) << "truncated A4 media box";
+    EXPECT_THAT(out, HasSubstr("page 3: 792 x 612")) << "the rotated page swaps";
+    EXPECT_THAT(out, HasSubstr("page 4: 595 x 841")) << "truncated A4 media box";
 }
 
 TEST(CliPages, ExitStatusAndOneLineMessages)

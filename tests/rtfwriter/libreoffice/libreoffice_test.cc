@@ -1,10 +1,13 @@
 // LibreOffice Writer reads back what the writer wrote: the text of Unicode and byte runs,
 // frames, a table with merged cells, and the pictures (JPEG and BMP as a metafile).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "../rtf_test_support.h"
 #include "pdf_builder.h"
 #include "temp_dir.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -120,7 +123,7 @@ TEST_F(LibreOfficeReadsOurRtf, Text)
     std::string text = testpdf::readFile(convert(write(), "txt:Text (encoded):UTF8"));
     for (const char *expected : {"Grüße 中文", "SecondLine", "Braces {kept} and C:\\path", "MergedAcross", "TallCell",
                                  "RightTop", "RightBottom"})
-        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        EXPECT_THAT(text, HasSubstr(expected)) << expected << "\n" << text;
 }
 
 TEST_F(LibreOfficeReadsOurRtf, PicturesAndMergedCells)
@@ -135,10 +138,10 @@ TEST_F(LibreOfficeReadsOurRtf, PicturesAndMergedCells)
     EXPECT_EQ(rtftest::count(listing, "draw:mime-type=\"image/jpeg\""), 1) << listing;
     EXPECT_EQ(rtftest::count(listing, "draw:mime-type=\"image/x-wmf\""), 1) << listing;
     for (const char *text : {"Frühe 文字", "FrameLine", "Frame {bytes} C:\\x"})
-        EXPECT_NE(listing.find(text), std::string::npos) << text;
+        EXPECT_THAT(listing, HasSubstr(text)) << text;
     EXPECT_EQ(rtftest::count(listing, "<draw:text-box"), 2);
-    EXPECT_NE(listing.find("table:number-columns-spanned=\"2\""), std::string::npos);
-    EXPECT_NE(listing.find("table:number-rows-spanned=\"2\""), std::string::npos);
+    EXPECT_THAT(listing, HasSubstr("table:number-columns-spanned=\"2\""));
+    EXPECT_THAT(listing, HasSubstr("table:number-rows-spanned=\"2\""));
 }
 
 } // namespace
