@@ -14,67 +14,13 @@
 #include "pdf_builder.h"
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
+#include "rtf_converted.h"
 #include "temp_dir.h"
 
 using namespace velquin;
 using namespace testpdf;
 
 namespace {
-
-// Interprets every page of a PDF onto a fresh RTF device at 96 dpi and keeps the model.
-struct Converted {
-    RtfDocument *doc = rtf_document_new();
-    std::unique_ptr<RtfOutputDev> device = std::make_unique<RtfOutputDev>();
-    std::vector<std::string> pictureFiles;
-
-    explicit Converted(const std::string &pdfPath)
-    {
-        initGlobalParams();
-        PDFDoc pdf(std::make_unique<GooString>(pdfPath));
-        currentRtfDocument = doc;
-        std::vector<int> pages;
-        for (int i = 1; i <= pdf.getNumPages(); ++i)
-            pages.push_back(i);
-        displayPageList(&pdf, device.get(), pages.data(), int(pages.size()), 96, nullptr);
-        currentRtfDocument = nullptr;
-        for (RtfPage *p = doc ? doc->first_page : nullptr; p; p = p->next)
-            for (RtfElement *e = p->elements; e; e = e->next)
-                if (e->kind == 2)
-                    pictureFiles.push_back(reinterpret_cast<const char *>(e->data));
-    }
-    ~Converted()
-    {
-        rtf_document_free(doc);
-    }
-    RtfPage *page(int n) const
-    {
-        RtfPage *p = doc->first_page;
-        while (p && --n > 0)
-            p = p->next;
-        return p;
-    }
-};
-
-std::vector<RtfElement *> elements(const RtfPage *page)
-{
-    std::vector<RtfElement *> out;
-    for (RtfElement *e = page ? page->elements : nullptr; e; e = e->next)
-        out.push_back(e);
-    return out;
-}
-
-std::u16string runText(const RtfRun *run)
-{
-    std::u16string s;
-    for (const RtfChar *c = run->chars; c; c = c->next)
-        s += static_cast<char16_t>(c->code);
-    return s;
-}
-
-std::u16string blockText(const RtfElement *e)
-{
-    return e && e->kind == 1 && e->runs ? runText(e->runs) : u"";
-}
 
 // Helvetica (F1), Helvetica-Bold (F2) with a descriptor carrying the bold flag.
 struct Fonts {
@@ -175,8 +121,9 @@ TEST(RtfOutputDev, StyleChangesAndDistantLinesBeginRuns)
     std::vector<std::u16string> texts;
     for (RtfElement *e : els)
         texts.push_back(blockText(e));
-    // The subscript 6 pt (8 px) lower stays in its run; 10 pt (13.3 px) further begins another.
-    const std::vector<std::u16string> expected = {u"before ", u"bold", u" after", u"lowsub", u"far", u"red blue"};
+    // The subscript 6 pt (8 px) lower stays in its run (back at the line's start: a word break);
+    // 10 pt (13.3 px) further begins another.
+    const std::vector<std::u16string> expected = {u"before ", u"bold", u" after", u"low sub", u"far", u"red blue"};
     ASSERT_EQ(texts, expected);
     EXPECT_EQ(els[1]->runs->flags, 1u);
     EXPECT_EQ(els[0]->runs->flags, 0u);
