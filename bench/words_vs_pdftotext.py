@@ -70,9 +70,8 @@ BREAKS = {b"par", b"line", b"tab", b"sect", b"page", b"cell", b"row"}
 def rtf_text(data):
     """The text of an RTF document: \\u escapes (surrogate pairs joined), literal text, and a
     blank for each paragraph or line break; destinations that hold no text are skipped."""
-    # The writer puts a blank before each escape; readers take it as part of the escape.
-    data = re.sub(rb" (?=\\u-?\d)", b"", data)
     out, units = [], []
+    skip_count = 1  # \ucN: characters after each \u escape that stand in for it
     depth, skip_from = 0, None
     fresh = False  # at the first token of a group
 
@@ -100,12 +99,17 @@ def rtf_text(data):
         if (word in SKIPPED or symbol == b"*") and first:
             skip_from = depth
             continue
+        if word == b"uc":
+            skip_count = int(arg or 0)
+            continue
         if word == b"u":
             units.append(int(arg) & 0xFFFF)
-            pending_skip = 1
+            pending_skip = skip_count
             continue
         if pending_skip and literal:
-            literal = literal[1:]
+            literal, pending_skip = literal[pending_skip:], max(0, pending_skip - len(literal))
+            if not literal:
+                continue
         pending_skip = 0
         if word in BREAKS:
             flush()

@@ -213,10 +213,10 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
     appendUtf16Units(units, u, uLen);
     if (uLen <= 0)
         units.push_back(kNoMapping); // a glyph without a Unicode mapping shows as the replacement character
-    if (units.empty())
-        return; // mapped to U+0000 only: no text
-    // A character that does not follow on from the run's last one gets a space first.
-    if (lastChar && wordGap.separates(glyph) && !isDrawnSpace(static_cast<char32_t>(lastChar->code)) && !isDrawnSpace(units[0])) {
+    // A character that does not follow on from the run's last one gets a space first, in the
+    // gap. A mapping to U+0000 alone adds no text.
+    if (!units.empty() && lastChar && wordGap.separates(glyph) && !isDrawnSpace(static_cast<char32_t>(lastChar->code)) &&
+        !isDrawnSpace(units[0])) {
         const GlyphExtent &before = *wordGap.last();
         addChar(s, devicePixels(before.end.x), std::max(0, devicePixels(wordGap.gapBefore(glyph))), u' ');
     }

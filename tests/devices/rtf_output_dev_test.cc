@@ -4,6 +4,8 @@
 #include <PDFDoc.h>
 #include <goo/GooString.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +149,54 @@ TEST(RtfOutputDev, RunPastTheRightEdgeKeepsItsWidthButTheBlockIsClipped)
     const int pageWidth = 816; // 612 pt at 96 dpi
     EXPECT_GT(static_cast<int>(e->x) + e->runs->width, pageWidth);
     EXPECT_EQ(static_cast<int>(e->width), pageWidth - static_cast<int>(e->x) - 15);
+}
+
+// A run that starts within 15 pixels of the right edge: the clipped width would be negative,
+// and a block of width 0 is as wide as its text.
+TEST(RtfOutputDev, BlockAtTheRightEdgeGetsWidthZero)
+{
+    TempDir dir;
+    Converted c(onePage(dir, "edge.pdf", textLine("F1", 12, 605, 700, "edge")));
+    auto els = elements(c.page(1));
+    ASSERT_EQ(els.size(), 1u);
+    EXPECT_EQ(els[0]->x, 806u);
+    EXPECT_EQ(els[0]->width, 0u);
+    EXPECT_GT(els[0]->runs->width, 0);
+}
+
+// Positions, sizes and offsets far beyond any page are held within the device range (1e8
+// pixels) before they become whole numbers; nothing wraps.
+TEST(RtfOutputDev, DocumentValuesBeyondTheDeviceRangeAreHeld)
+{
+    const struct {
+        const char *what;
+        std::string content;
+        std::string mediaBox;
+    } cases[] = {
+        {"placed at 3e9 points", "BT /F1 12 Tf 3000000000 -3000000000 Td (far) Tj ET", "0 0 612 792"},
+        {"placed at -3e9 points", "BT /F1 12 Tf -3000000000 3000000000 Td (far) Tj ET", "0 0 612 792"},
+        {"sized 3e9", "BT /F1 3000000000 Tf 72 700 Td (big) Tj ET", "0 0 612 792"},
+        {"TJ offset of -1e14", "BT /F1 12 Tf 72 700 Td [(a) -100000000000000 (b) 100000000000000 (c)] TJ ET", "0 0 612 792"},
+        {"page 9.2e18 wide", "BT /F1 12 Tf 72 700 Td (wide) Tj ET", "0 0 9200000000000000000 792"},
+    };
+    for (const auto &k : cases) {
+        TempDir dir;
+        Converted c(onePage(dir, "far.pdf", k.content, "", k.mediaBox));
+        const RtfPage *page = c.page(1);
+        ASSERT_NE(page, nullptr) << k.what;
+        EXPECT_LE(page->width, 100000000u) << k.what;
+        ASSERT_FALSE(elements(page).empty()) << k.what;
+        for (const RtfElement *e : elements(page)) {
+            const RtfRun *r = e->runs;
+            EXPECT_LE(std::abs(r->x), 100000000) << k.what;
+            EXPECT_LE(std::abs(r->y), 200000000) << k.what;
+            EXPECT_LE(r->font_size, 100000000) << k.what;
+            EXPECT_GE(r->width, 0) << k.what;
+            EXPECT_LE(e->width, std::max<uint32_t>(page->width, static_cast<uint32_t>(r->width))) << k.what;
+            for (const RtfChar *ch = r->chars; ch; ch = ch->next)
+                EXPECT_LE(std::abs(ch->x), 100000000) << k.what;
+        }
+    }
 }
 
 TEST(RtfOutputDev, EmbeddedFontsAreCalledSimSun)
