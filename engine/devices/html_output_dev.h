@@ -9,6 +9,7 @@
 
 #include "engine/devices/device_image_file.h"
 #include "engine/devices/output_dev.h"
+#include "engine/devices/word_gap.h"
 
 namespace velquin {
 
@@ -56,6 +57,11 @@ protected:
     // Writes the footer and closes the file, when one is open.
     void closeHtmlFile();
 
+    // Appends a character's text (every unit of its mapping) to pendingText, and one space
+    // before it when it does not follow on from the text before it (`separate`), unless the
+    // pending text is empty or a space the PDF drew stands on either side.
+    void appendCharText(const Unicode *u, int uLen, bool separate);
+
     // The output path as given, and the image folder in the narrow code page.
     const std::u16string &outputPath() const { return outputPath_; }
     std::string imageFolderPath() const;
@@ -65,6 +71,7 @@ protected:
     DeviceImageState imageState;
     FILE *htmlFile = nullptr;
     std::u16string pendingText;
+    WordGap wordGap; // the last glyph drawn, for the spaces between words
 
 private:
     std::u16string outputPath_;
