@@ -1,5 +1,6 @@
 // velquin htm INPUT.pdf OUTPUT.html [--pages LIST] [--flow] [--per-page]: the pages as HTML,
 // positioned in one file by default, with their images in the Images folder beside it.
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,8 +50,16 @@ int runHtm(const Invocation &inv)
         return PDF2HTM(doc, list, output.c_str(), flow, perPage, progress);
     });
     ClosePDF(doc);
-    if (run.result != 0 && complainIfInput(inv, htmlFiles(output, pageCount, flow || perPage)))
-        return kExitFailed;
+    if (run.result != 0) {
+        const std::vector<std::string> files = htmlFiles(output, pageCount, flow || perPage);
+        if (complainIfInput(inv, files))
+            return kExitFailed;
+        const std::string &last = files.empty() ? output : files.back();
+        if ((flow || perPage) && last.size() - (last.rfind('/') == std::string::npos ? 0 : last.rfind('/') + 1) > NAME_MAX) {
+            complain("the page files named after " + output + " would have names too long for the file system");
+            return kExitFailed;
+        }
+    }
     return listRunStatus(inv, run, pageCount, "cannot write " + output + " or the Images folder beside it");
 }
 

@@ -36,9 +36,15 @@ void HtmlOutputDev::openPageFile(int pageNum)
 
 void HtmlOutputDev::closeHtmlFile()
 {
-    if (htmlFile)
-        writeHtmlFooter(htmlFile);
+    if (htmlFile && !writeHtmlFooter(htmlFile))
+        writeFailed = true;
     htmlFile = nullptr;
+}
+
+bool HtmlOutputDev::finish()
+{
+    closeHtmlFile();
+    return !writeFailed;
 }
 
 void HtmlOutputDev::updateCTM(GfxState *, double m11, double m12, double m21, double m22, double, double)
