@@ -37,8 +37,8 @@ void HtmlOutputDev::openPageFile(int pageNum)
 
 void HtmlOutputDev::closeHtmlFile()
 {
-    if (htmlFile)
-        writeHtmlFooter(htmlFile);
+    if (htmlFile && !writeHtmlFooter(htmlFile))
+        writeFailed = true;
     htmlFile = nullptr;
 }
 
@@ -51,6 +51,12 @@ void HtmlOutputDev::appendCharText(const Unicode *u, int uLen, bool separate)
     if (isDrawnSpace(pendingText[start - 1]) || isDrawnSpace(pendingText[start]))
         return;
     pendingText.insert(pendingText.begin() + static_cast<std::ptrdiff_t>(start), u' ');
+}
+
+bool HtmlOutputDev::finish()
+{
+    closeHtmlFile();
+    return !writeFailed;
 }
 
 void HtmlOutputDev::updateCTM(GfxState *, double m11, double m12, double m21, double m22, double, double)

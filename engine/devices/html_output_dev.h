@@ -22,6 +22,9 @@ public:
     HtmlOutputDev &operator=(const HtmlOutputDev &) = delete;
 
     bool isOk() override { return ok; }
+    // Completes and closes the file still open; false when some of the HTML written to any of
+    // the device's files was lost (a full disk).
+    bool finish();
     bool upsideDown() override { return true; }
     bool useDrawChar() override { return true; }
     bool interpretType3Chars() override { return false; }
@@ -70,6 +73,7 @@ protected:
     std::u16string basePath;
     DeviceImageState imageState;
     FILE *htmlFile = nullptr;
+    bool writeFailed = false;
     std::u16string pendingText;
     WordGap wordGap; // the last glyph drawn, for the spaces between words
 
