@@ -25,8 +25,13 @@ import sys
 import tempfile
 
 
+LETTERS_ONLY = False
+
+
 def words(text):
-    return text.split()
+    """The blank-separated words; with --letters only those that hold a letter or a digit."""
+    found = text.split()
+    return [w for w in found if any(c.isalnum() for c in w)] if LETTERS_ONLY else found
 
 
 def f1(ours, theirs):
@@ -143,9 +148,13 @@ def main():
     ap.add_argument("--pages", type=int, default=3)
     ap.add_argument("--libreoffice", action="store_true")
     ap.add_argument("--min", type=float)
+    ap.add_argument("--letters", action="store_true",
+                    help="count only words that hold a letter or a digit (leader dots and lone marks fall out)")
     ap.add_argument("--show", type=int, default=0, help="print the N commonest words each output has too many or too few")
     ap.add_argument("pdfs", nargs="+")
     args = ap.parse_args()
+    global LETTERS_ONLY
+    LETTERS_ONLY = args.letters
     velquin = os.path.join(args.build, "bin", "velquin")
     columns = ["positioned HTML", "flowing HTML", "RTF text"] + (["RTF in LibreOffice"] if args.libreoffice else [])
     print("| document | producer | pdftotext words | " + " | ".join(columns) + " |")
