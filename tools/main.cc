@@ -12,7 +12,7 @@ const cli::OptionSpec kCommonOptions[] = {
     {"password", true, "PW", "the document's owner password (default: none)"},
     {"rc", true, "DIR",
      "the language-support folder for Chinese, Japanese and Korean text (default: /usr/share/poppler when poppler-data is installed)"},
-    {"no-rc", false, "", "no language-support folder, not even the system's"},
+    {"no-rc", false, "", "no language-support folder, not even the system's (default: off)"},
 };
 
 void printUsage(FILE *out)
