@@ -2,6 +2,7 @@
 
 #include <TextOutputDev.h>
 
+#include "platform/file_system.h"
 #include "platform/text_encoding.h"
 
 namespace velquin {
@@ -43,10 +44,17 @@ void TextOutputDev::init(const char *fileName, bool physLayout, bool rawOrder)
     actualText = new ActualText(text);
 }
 
+bool TextOutputDev::close()
+{
+    if (!needClose)
+        return true;
+    needClose = false;
+    return platform::close_written_file(outputStream);
+}
+
 TextOutputDev::~TextOutputDev()
 {
-    if (needClose)
-        std::fclose(outputStream);
+    close();
     delete actualText;
     if (text)
         text->decRefCnt();

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "pdf_builder.h"
@@ -223,3 +224,23 @@ TEST(HtmlExportImages, DctKinds)
 }
 
 } // namespace
+
+// Page files whose names cannot be made, and files on a full disk: failures, never a success
+// with nothing (or half of it) written.
+TEST_F(HtmlExport, PageNamesTooLongAndAFullDiskFail)
+{
+    // 255 bytes: the one file can be made, its page files (250 + "0001.html") cannot.
+    const std::string name = dir.file(std::string(250, 'n') + ".html");
+    EXPECT_EQ(PDF2HTM(doc, "1-3", name.c_str(), 1, 0, nullptr), -1);
+    EXPECT_EQ(PDF2HTM(doc, "1-3", name.c_str(), 0, 1, nullptr), -1);
+    EXPECT_FALSE(exists(dir.file("Images")));
+    EXPECT_EQ(PDF2HTM(doc, "1-3", name.c_str(), 0, 0, nullptr), 0);
+
+    if (!exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    ASSERT_EQ(symlink("/dev/full", dir.file("full.html").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/full", dir.file("page0002.html").c_str()), 0);
+    EXPECT_EQ(PDF2HTM(doc, "1-3", dir.file("full.html").c_str(), 0, 0, nullptr), -1);
+    for (int flow : {0, 1})
+        EXPECT_EQ(PDF2HTMW(doc, "1-3", velquin::platform::utf8_to_utf16(dir.file("page.html")).c_str(), flow, 1, nullptr), -1);
+}

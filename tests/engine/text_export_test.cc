@@ -163,6 +163,17 @@ TEST_F(TextExport, FailuresTouchNothing)
     EXPECT_EQ(testpdf::readFile(dir.file("plain")), "x");
 }
 
+// Text that does not reach the disk is a failure: the mark of a new file, or the pages appended.
+TEST_F(TextExport, AFullDiskIsAFailure)
+{
+    if (!velquin::platform::path_exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    ASSERT_EQ(symlink("/dev/full", out.c_str()), 0);
+    EXPECT_EQ(PDF2TXT(doc, "1-5", out.c_str(), 0, nullptr), -1);
+    EXPECT_EQ(PDF2TXT(doc, "1-5", out.c_str(), 1, nullptr), -1);
+    EXPECT_EQ(PDF2TXTW(doc, "1", velquin::platform::utf8_to_utf16(out).c_str(), 1, nullptr), -1);
+}
+
 TEST_F(TextExport, NeverWritesOverItsOwnDocument)
 {
     const std::string pdf = dir.file("five.pdf");

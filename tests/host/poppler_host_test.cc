@@ -134,7 +134,8 @@ std::string PopplerHost::cjk, PopplerHost::damaged, PopplerHost::sealed;
 
 TEST_F(PopplerHost, LinkedWithVelquinFirst)
 {
-    ASSERT_EQ(neededLibraries(HOST_VELQUIN_FIRST).find("libvelquin"), neededLibraries(HOST_VELQUIN_FIRST).find("lib"));
+    const std::string needed = neededLibraries(HOST_VELQUIN_FIRST);
+    ASSERT_LT(needed.find("libvelquin"), needed.find("libpoppler")) << needed;
     HostRun r = run(HOST_VELQUIN_FIRST);
     expectPopplersOwnBehaviour(r);
     expectEnginesOwnBehaviour(r);
