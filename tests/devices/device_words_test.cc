@@ -53,7 +53,7 @@ std::string onePage(const TempDir &dir, const std::string &content)
 {
     PdfBuilder pdf;
     const int helvetica = pdf.standardFont("Helvetica");
-    PageSpec page;
+    PageContent page;
     page.resources = "/Font << /F1 " + std::to_string(helvetica) + " 0 R " + mappedFontResources(pdf, kMappings) + " >>";
     page.content = content;
     pdf.addPage(page);

@@ -54,7 +54,7 @@ std::string flowBody(const std::string &content)
     PdfBuilder pdf;
     const int font = pdf.standardFont("Helvetica");
     const int image = pdf.rawImage(2, 2, 1, std::string("\x00\x40\x80\xFF", 4));
-    PageSpec page;
+    PageContent page;
     page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >> /XObject << /G " + std::to_string(image) + " 0 R >>";
     page.content = content;
     pdf.addPage(page);

@@ -42,7 +42,7 @@ std::string onePage(const TempDir &dir, const std::string &name, const std::stri
 {
     PdfBuilder b;
     Fonts f(b);
-    PageSpec p;
+    PageContent p;
     p.mediaBox = mediaBox;
     p.resources = f.resources + extraResources;
     p.content = content;
@@ -58,8 +58,8 @@ TEST(RtfOutputDev, EmptyPageHasNoElementsAndTheDevicesPageFields)
 {
     TempDir dir;
     PdfBuilder b;
-    b.addPage(PageSpec{});
-    PageSpec second;
+    b.addPage(PageContent{});
+    PageContent second;
     second.mediaBox = "0 0 300 150";
     b.addPage(second);
     b.write(dir.file("empty.pdf"));
@@ -213,7 +213,7 @@ TEST(RtfOutputDev, EmbeddedFontsAreCalledSimSun)
         widths += "600 ";
     const int font = b.add("<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+DejaVuSans /FirstChar 32 /LastChar 126 /Widths [" + widths +
                            "] /Encoding /WinAnsiEncoding /FontDescriptor " + std::to_string(desc) + " 0 R >>");
-    PageSpec p;
+    PageContent p;
     p.resources = "/Font << /E1 " + std::to_string(font) + " 0 R >>";
     p.content = textLine("E1", 12, 72, 700, "Embedded");
     b.addPage(p);
@@ -232,7 +232,7 @@ TEST(RtfOutputDev, PicturesNameTheirFilesAndBreakRuns)
     Fonts f(b);
     const int jpeg = b.jpegImage(16, 8, 3, encodeJpeg(16, 8, 3, gradientSamples(16, 8, 3)));
     const int grey = b.rawImage(4, 4, 1, gradientSamples(4, 4, 1));
-    PageSpec p;
+    PageContent p;
     p.resources = f.resources + " /XObject << /J " + std::to_string(jpeg) + " 0 R /G " + std::to_string(grey) + " 0 R >>";
     p.content = "BT /F1 12 Tf 72 700 Td (left) Tj ET q 72 0 0 36 200 690 cm /J Do Q BT /F1 12 Tf 120 700 Td (right) Tj ET q 30 0 0 30 300 300 cm /G Do Q";
     b.addPage(p);
@@ -298,7 +298,7 @@ TEST(RtfOutputDev, MemoryExhaustionAtEveryAllocation)
     PdfBuilder b;
     Fonts f(b);
     const int jpeg = b.jpegImage(16, 8, 3, encodeJpeg(16, 8, 3, gradientSamples(16, 8, 3)));
-    PageSpec p;
+    PageContent p;
     p.resources = f.resources + " /XObject << /J " + std::to_string(jpeg) + " 0 R >>";
     p.content = "BT /F1 12 Tf 72 700 Td (ab) Tj /F2 12 Tf (cd) Tj ET q 72 0 0 36 200 690 cm /J Do Q BT /F1 12 Tf 72 600 Td (ef) Tj ET";
     b.addPage(p);

@@ -50,7 +50,7 @@ std::string geometryPdf(const TempDir &dir)
 {
     PdfBuilder b;
     for (const PageCase &c : kPages) {
-        PageSpec p;
+        PageContent p;
         p.mediaBox = c.mediaBox;
         p.cropBox = c.cropBox;
         p.rotate = c.rotate;

@@ -48,16 +48,16 @@ protected:
     {
         testpdf::PdfBuilder b;
         for (int w = 72; w <= 75; ++w) {
-            testpdf::PageSpec p;
+            testpdf::PageContent p;
             p.mediaBox = "0 0 " + std::to_string(w) + " 36";
             p.content = "0 g 0 0 " + std::to_string(w) + " 36 re f\n";
             b.addPage(p);
         }
-        testpdf::PageSpec top;
+        testpdf::PageContent top;
         top.mediaBox = "0 0 72 72";
         top.content = "0 g 0 62 72 10 re f\n";
         b.addPage(top);
-        testpdf::PageSpec crop;
+        testpdf::PageContent crop;
         crop.mediaBox = "0 0 72 72";
         crop.cropBox = "18 18 54 54";
         crop.content = "0 g 0 0 72 72 re f\n";
@@ -108,7 +108,7 @@ TEST(RenderDCSizes, PagesTooLargeToRasterAreRefused)
     imagefixtures::ScratchFolder work{"dc-huge"};
     testpdf::PdfBuilder b;
     for (const char *box : {"0 0 9200000000000000000 100", "0 0 3000000000 100", "0 0 1000000 1000000", "0 0 14400 14400", "0 0 72 72"}) {
-        testpdf::PageSpec p;
+        testpdf::PageContent p;
         p.mediaBox = box;
         b.addPage(p);
     }

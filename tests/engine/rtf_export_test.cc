@@ -56,7 +56,7 @@ std::string fixture(const TempDir &dir, int pages, std::string *jpegBytes = null
         *jpegBytes = jpeg;
     const int image = b.jpegImage(24, 16, 3, jpeg);
     for (int i = 1; i <= pages; ++i) {
-        PageSpec p;
+        PageContent p;
         p.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >> /XObject << /Im " + std::to_string(image) + " 0 R >>";
         p.content = textLine("F1", 12, 72, 700, "Page " + std::to_string(i));
         if (i == 1)

@@ -47,7 +47,7 @@ protected:
         testpdf::PdfBuilder pdf;
         const int font = pdf.standardFont("Helvetica");
         for (int i = 1; i <= 5; ++i) {
-            testpdf::PageSpec page;
+            testpdf::PageContent page;
             page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
             page.content = testpdf::textLine("F1", 12, 72, 700, "page " + std::to_string(i));
             pdf.addPage(page);
@@ -206,7 +206,7 @@ TEST(TextExportDocuments, PagesWithoutText)
     testpdf::PdfBuilder pdf;
     const int image = pdf.rawImage(2, 2, 1, std::string("\x00\xFF\xFF\x00", 4));
     for (int i = 0; i < 3; ++i) {
-        testpdf::PageSpec page;
+        testpdf::PageContent page;
         page.resources = "/XObject << /Im " + std::to_string(image) + " 0 R >>";
         page.content = "q 100 0 0 100 72 600 cm /Im Do Q 0 0 1 rg 10 10 50 50 re f\n";
         pdf.addPage(page);
