@@ -68,7 +68,13 @@ struct RunOptions {
 // sizes its bitmap.
 long long pixels(double points, int dpi)
 {
-    return std::llround(points * dpi / 72.0);
+    // A document may give any size: beyond the range of llround the side saturates (NaN too),
+    // which the size checks then refuse as too large.
+    constexpr double kFarthest = 1e18;
+    const double p = points * dpi / 72.0;
+    if (!(p > -kFarthest && p < kFarthest))
+        return p <= -kFarthest ? -static_cast<long long>(kFarthest) : static_cast<long long>(kFarthest);
+    return std::llround(p);
 }
 
 bool pageFits(PDFDoc *doc, int page, const RunOptions &o, int bpp)
