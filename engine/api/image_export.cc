@@ -75,7 +75,7 @@ long long pixels(double points, int dpi)
     const double v = points * dpi / 72.0;
     if (!(v < 1e12))
         return std::numeric_limits<long long>::max();
-    return std::max(1LL, std::llround(v));
+    return v < 1 ? 1 : std::llround(v);
 }
 
 // What becomes of a page before it is rendered.
