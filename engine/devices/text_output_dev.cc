@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/file_system.h"
 #include "platform/text_encoding.h"
 
 namespace velquin {
@@ -42,6 +43,13 @@ void TextOutputDev::init(const char *fileName, bool physLayout, bool rawOrder)
     }
     text.reset(new TextPage(rawOrder));
     actualText = std::make_unique<ActualText>(text.get());
+}
+
+bool TextOutputDev::close()
+{
+    if (!outputStream)
+        return true;
+    return platform::close_written_file(outputStream.release());
 }
 
 TextOutputDev::~TextOutputDev() = default;

@@ -30,6 +30,9 @@ public:
     TextOutputDev(const char16_t *fileName, bool physLayout, bool rawOrder, bool append);
     ~TextOutputDev() override;
 
+    // Closes the file; false when some of the text written to it was lost (a full disk).
+    bool close();
+
     TextOutputDev(const TextOutputDev &) = delete;
     TextOutputDev &operator=(const TextOutputDev &) = delete;
 
