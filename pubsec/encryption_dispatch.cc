@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "pubsec/encryption_copy.h"
 #include "pubsec/public_key_security_handler.h"
 #include "pubsec/security_handler.h"
 
@@ -34,6 +35,12 @@ bool popplerCheckEncryption(PDFDoc *doc, const std::optional<GooString> &ownerPa
 
 bool PDFDoc::checkEncryption(const std::optional<GooString> &ownerPassword, const std::optional<GooString> &userPassword)
 {
+    // A copy of a document already open decrypts as the original does; nothing is checked twice.
+    if (const velquin::DocumentKey *key = velquin::keyForOpening()) {
+        if (key->encrypted)
+            getXRef()->setEncryption(key->permissions, false, key->bytes.data(), key->length, 0, 0, key->algorithm);
+        return true;
+    }
     Object encrypt = getXRef()->getTrailerDict()->dictLookup("Encrypt");
     if (!encrypt.isDict())
         return true; // absent, or of a type that encrypts nothing
