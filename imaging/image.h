@@ -86,7 +86,6 @@ public:
 
     // Palette of a 1- or 8-bit image (2 or 256 entries); empty at 24 bits.
     const std::vector<Rgb> &palette() const { return palette_; }
-    void set_palette(std::vector<Rgb> palette) { palette_ = std::move(palette); }
     // Whether the palette is the plain ramp from black to white of its depth.
     bool is_grey() const;
     // Colour of pixel (x, y), y from the top.

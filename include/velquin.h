@@ -9,8 +9,8 @@
  *    the outline-item list, the RTF model being filled) and takes no lock.
  *  - Failures are return values; nothing is thrown across this interface and nothing is
  *    printed, except where an export says so.
- *  - A handle is valid from a successful open until ClosePDF. Pass only live handles: the
- *    exports check a handle for null (0) only.
+ *  - A handle is valid from a successful open until ClosePDF. Any other value (0, the open
+ *    calls' failure values -1 and -2, a closed handle) gets the export's failure value.
  *  - Narrow names and texts are UTF-8. Wide names (the exports whose names end in W) are
  *    zero-terminated UTF-16 code units.
  *
@@ -25,6 +25,8 @@
 #define VELQUIN_H
 
 #include <stdint.h>
+
+#include "velquin_version.h" /* VELQUIN_VERSION_MAJOR, _MINOR, _PATCH, _STRING */
 
 #if defined(__i386__) && !defined(__x86_64__)
 #define VELQUIN_CALL __attribute__((stdcall))

@@ -40,17 +40,18 @@ struct Source {
 };
 
 // The source span [begin, end) that destination pixel i of n covers, and its centre pixel.
+// n may be as large as 2^31 (the size of a rectangle of INT_MIN units), so all of it is 64-bit.
 struct Span {
     int begin, end, centre;
 };
 
-Span span(int i, int n, int srcStart, int srcCount)
+Span span(int64_t i, int64_t n, int srcStart, int srcCount)
 {
-    const int64_t b = static_cast<int64_t>(i) * srcCount / n;
-    int64_t e = (static_cast<int64_t>(i) + 1) * srcCount / n;
+    const int64_t b = i * srcCount / n;
+    int64_t e = (i + 1) * srcCount / n;
     if (e <= b)
         e = b + 1;
-    const int64_t c = (2 * static_cast<int64_t>(i) + 1) * srcCount / (2 * static_cast<int64_t>(n));
+    const int64_t c = (2 * i * srcCount + srcCount) / (2 * n);
     return {srcStart + static_cast<int>(b), srcStart + static_cast<int>(e), srcStart + static_cast<int>(c)};
 }
 
@@ -95,45 +96,25 @@ int stretch_dib_bits(DeviceContext *dc, int xDest, int yDest, int destWidth, int
     // A bottom-up DIB counts ySrc from its bottom row.
     const int srcTop = src.topDown ? ySrc : dibHeight - ySrc - srcHeight;
 
+    // The destination rectangle in 64 bits: near INT_MIN and INT_MAX its edges and sizes do
+    // not fit an int.
     const bool mirrorX = destWidth < 0, mirrorY = destHeight < 0;
-    const int w = std::abs(destWidth), hgt = std::abs(destHeight);
-    const int left = mirrorX ? xDest + destWidth : xDest, top = mirrorY ? yDest + destHeight : yDest;
-    const int x0 = std::max(left, 0), x1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(left) + w, dc->width));
-    const int y0 = std::max(top, 0), y1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(top) + hgt, dc->height));
+    const int64_t w = std::abs(static_cast<int64_t>(destWidth)), hgt = std::abs(static_cast<int64_t>(destHeight));
+    const int64_t left = mirrorX ? static_cast<int64_t>(xDest) + destWidth : xDest;
+    const int64_t top = mirrorY ? static_cast<int64_t>(yDest) + destHeight : yDest;
+    const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(left + w, dc->width);
+    const int64_t y0 = std::max<int64_t>(top, 0), y1 = std::min<int64_t>(top + hgt, dc->height);
     const int bytes = dc->bitsPerPixel / 8;
-    for (int y = y0; y < y1; ++y) {
-        const int i = mirrorY ? hgt - 1 - (y - top) : y - top;
+    for (int64_t y = y0; y < y1; ++y) {
+        const int64_t i = mirrorY ? hgt - 1 - (y - top) : y - top;
         const Span sy = span(i, hgt, srcTop, srcHeight);
-        uint8_t *row = dc->pixels + static_cast<int64_t>(y) * dc->rowSize;
-        for (int x = x0; x < x1; ++x) {
-            const int j = mirrorX ? w - 1 - (x - left) : x - left;
-            combine(src, span(j, w, xSrc, srcWidth), sy, dc->stretchMode, row + static_cast<int64_t>(x) * bytes);
+        uint8_t *row = dc->pixels + y * dc->rowSize;
+        for (int64_t x = x0; x < x1; ++x) {
+            const int64_t j = mirrorX ? w - 1 - (x - left) : x - left;
+            combine(src, span(j, w, xSrc, srcWidth), sy, dc->stretchMode, row + x * bytes);
         }
     }
     return srcHeight;
 }
 
 } // namespace velquin::platform
-
-extern "C" {
-
-VELQUIN_API VqDC *VELQUIN_CALL VqCreateDC(void *pixels, int width, int height, int rowSize, int bitsPerPixel)
-{
-    try {
-        return reinterpret_cast<VqDC *>(velquin::platform::create_device_context(pixels, width, height, rowSize, bitsPerPixel));
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-VELQUIN_API void VELQUIN_CALL VqDeleteDC(VqDC *dc)
-{
-    velquin::platform::delete_device_context(reinterpret_cast<velquin::platform::DeviceContext *>(dc));
-}
-
-VELQUIN_API int VELQUIN_CALL VqSetStretchBltMode(VqDC *dc, int mode)
-{
-    return velquin::platform::set_stretch_mode(reinterpret_cast<velquin::platform::DeviceContext *>(dc), mode);
-}
-
-} // extern "C"

@@ -6,10 +6,23 @@ namespace velquin::platform {
 
 bool same_file(const std::string &a, const std::string &b)
 {
-    struct stat sa, sb;
-    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return FileIdentity(a).named_by(b);
+}
+
+FileIdentity::FileIdentity(const std::string &path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return;
+    exists_ = true;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+}
+
+bool FileIdentity::named_by(const std::string &path) const
+{
+    struct stat st;
+    return exists_ && stat(path.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
 }
 
 } // namespace velquin::platform

@@ -17,6 +17,11 @@ InstalledHandler installed;
 
 } // namespace
 
+void set_message_box_handler(VqMessageBoxHandler handler, void *userData)
+{
+    installed = {handler, userData};
+}
+
 void show_message_box(const std::string &text)
 {
     if (installed.handler) {
@@ -28,12 +33,3 @@ void show_message_box(const std::string &text)
 }
 
 } // namespace velquin::platform
-
-extern "C" {
-
-VELQUIN_API void VELQUIN_CALL VqSetMessageBoxHandler(VqMessageBoxHandler handler, void *userData)
-{
-    velquin::platform::installed = {handler, userData};
-}
-
-} // extern "C"

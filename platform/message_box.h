@@ -6,7 +6,12 @@
 
 #include <string>
 
+#include "velquin.h"
+
 namespace velquin::platform {
+
+// Installs the handler that receives the texts (VqSetMessageBoxHandler); null restores stderr.
+void set_message_box_handler(VqMessageBoxHandler handler, void *userData);
 
 // Shows a UTF-8 text and returns when the handler returns.
 void show_message_box(const std::string &text);

@@ -63,17 +63,3 @@ void pump_messages()
 }
 
 } // namespace velquin::platform
-
-extern "C" {
-
-VELQUIN_API int VELQUIN_CALL VqPostMessage(VqWindow *window, unsigned message, uintptr_t wParam, intptr_t lParam)
-{
-    try {
-        velquin::platform::post_message(reinterpret_cast<velquin::platform::Window *>(window), message, wParam, lParam);
-        return 1;
-    } catch (...) {
-        return 0;
-    }
-}
-
-} // extern "C"

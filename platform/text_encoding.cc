@@ -9,15 +9,6 @@ bool is_high_surrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low_surrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 } // namespace
 
-size_t utf16_length(const char16_t *text)
-{
-    size_t n = 0;
-    if (text)
-        while (text[n])
-            ++n;
-    return n;
-}
-
 void append_utf8(std::string &out, char32_t c)
 {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))

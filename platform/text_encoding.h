@@ -8,9 +8,6 @@
 
 namespace velquin::platform {
 
-// Number of units before the terminating zero unit.
-size_t utf16_length(const char16_t *text);
-
 // UTF-16 to UTF-8 (WideCharToMultiByte). An unpaired surrogate becomes U+FFFD.
 std::string utf16_to_utf8(std::u16string_view text);
 

@@ -1,18 +1,22 @@
 // Which security handler opens an encrypted document. Poppler knows only its password handler
 // and refuses "Adobe.PubSec"; this definition of PDFDoc::checkEncryption replaces poppler's
-// exported one (PDFDoc::setup calls it through libpoppler's PLT). "Standard" goes on to
-// poppler's own check, the public-key filter to the engine's handler, and any other filter is
-// refused without a word.
+// exported one (see engine/settings/poppler_replacements.h). For the engine's documents (those
+// opened while an engine call runs) "Standard" goes on to poppler's own check, the public-key
+// filter to the engine's handler, and any other filter is refused without a word; a host's
+// own documents get poppler's check.
+#include "pubsec/encryption_dispatch.h"
+
 #include <PDFDoc.h>
 #include <XRef.h>
 #include <goo/GooString.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <memory>
 #include <optional>
 
+#include "engine/settings/engine_settings.h"
+#include "engine/settings/poppler_replacements.h"
+#include "platform/message_box.h"
 #include "pubsec/encryption_copy.h"
 #include "pubsec/public_key_security_handler.h"
 #include "pubsec/security_handler.h"
@@ -27,14 +31,34 @@ constexpr int kPermissionRevision = 3;
 bool popplerCheckEncryption(PDFDoc *doc, const std::optional<GooString> &ownerPassword, const std::optional<GooString> &userPassword)
 {
     using Original = bool (*)(PDFDoc *, const std::optional<GooString> &, const std::optional<GooString> &);
-    static const auto original = reinterpret_cast<Original>(dlsym(RTLD_NEXT, "_ZN6PDFDoc15checkEncryptionERKSt8optionalI9GooStringES4_"));
+    const auto original = velquin::popplerOriginalAs<Original>(velquin::Replaced::CheckEncryption);
     return original && original(doc, ownerPassword, userPassword);
+}
+
+bool isPublicKeyDocument(PDFDoc *doc)
+{
+    XRef *xref = doc->getXRef();
+    if (!xref || !xref->getTrailerDict() || !xref->getTrailerDict()->isDict())
+        return false;
+    const Object encrypt = xref->getTrailerDict()->dictLookup("Encrypt");
+    return encrypt.isDict() && encrypt.dictLookup("Filter").isName("Adobe.PubSec");
 }
 
 } // namespace
 
+bool velquin::reportUnreachablePublicKeyDispatch(PDFDoc *doc)
+{
+    if (!doc || replacementInEffect(Replaced::CheckEncryption) || !isPublicKeyDocument(doc))
+        return false;
+    platform::show_message_box("This document is encrypted for certificate holders, which libvelquin cannot open in this process: libpoppler's "
+                               "own PDFDoc::checkEncryption is in effect; link the program with -lvelquin before -lpoppler, or load libvelquin before poppler.");
+    return true;
+}
+
 bool PDFDoc::checkEncryption(const std::optional<GooString> &ownerPassword, const std::optional<GooString> &userPassword)
 {
+    if (!velquin::engineCallRunning())
+        return popplerCheckEncryption(this, ownerPassword, userPassword);
     // A copy of a document already open decrypts as the original does; nothing is checked twice.
     if (const velquin::DocumentKey *key = velquin::keyForOpening()) {
         if (key->encrypted)

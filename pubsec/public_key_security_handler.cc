@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/certificate_store.h"
@@ -82,10 +83,13 @@ PublicKeySecurityHandler::PublicKeySecurityHandler(PDFDoc *docA, Object *encrypt
             }
             recipients = cryptFilter.dictLookup("Recipients");
         }
-    } else {
+    } else if (encVersion == 1) {
         keyBits = 40;
         recipients = encryptDictA->dictLookup("Recipients");
     }
+    // Any other version (0 or missing, 3, 5 with its 256-bit key, ...) derives its key some other
+    // way: no recipient is tried, so the document stays encrypted instead of being opened with a
+    // 40-bit key that cannot be right.
 
     // Elements that are not strings take part in neither the search nor the digest.
     std::vector<Object> strings;
@@ -97,10 +101,14 @@ PublicKeySecurityHandler::PublicKeySecurityHandler(PDFDoc *docA, Object *encrypt
         }
     }
 
+    // One store for the whole search: opening it costs far more than trying an envelope.
+    std::optional<platform::CertificateStore> store;
+    if (!strings.empty())
+        store.emplace();
     for (const Object &string : strings) {
         EnvelopeBuffer buffer;
         const GooString *bytes = string.getString();
-        if (!decryptRecipientEnvelope(reinterpret_cast<const unsigned char *>(bytes->c_str()), static_cast<uint32_t>(bytes->getLength()), buffer.record()))
+        if (!decryptRecipientEnvelope(*store, reinterpret_cast<const unsigned char *>(bytes->c_str()), static_cast<uint32_t>(bytes->getLength()), buffer.record()))
             continue;
 
         Sha1Hash hash;

@@ -9,29 +9,32 @@ namespace velquin {
 
 int decryptRecipientEnvelope(const unsigned char *data, uint32_t length, ByteBuffer *buffer)
 {
+    const platform::CertificateStore store;
+    return decryptRecipientEnvelope(store, data, length, buffer);
+}
+
+int decryptRecipientEnvelope(const platform::CertificateStore &store, const unsigned char *data, uint32_t length, ByteBuffer *buffer)
+{
     platform::EnvelopedMessage message;
     if (!data || !buffer || !message.decode(data, length) || !message.isEnveloped())
+        return 0;
+    if (!store.isOpen())
         return 0;
     const size_t recipients = message.recipientCount();
 
     bool opened = false;
-    {
-        platform::CertificateStore store;
-        if (!store.isOpen())
+    for (size_t i = 0; i < recipients && !opened; ++i) {
+        platform::RecipientId id;
+        if (!message.recipientInfo(i, &id))
             return 0;
-        for (size_t i = 0; i < recipients && !opened; ++i) {
-            platform::RecipientId id;
-            if (!message.recipientInfo(i, &id))
-                return 0;
-            // Released after each attempt, before the store closes.
-            platform::Certificate certificate = store.findCertificate(id);
-            if (!certificate)
-                continue;
-            platform::PrivateKey key = certificate.privateKey();
-            if (!key)
-                continue;
-            opened = message.decrypt(key, i);
-        }
+        // Released after each attempt, before the store closes.
+        platform::Certificate certificate = store.findCertificate(id);
+        if (!certificate)
+            continue;
+        platform::PrivateKey key = certificate.privateKey();
+        if (!key)
+            continue;
+        opened = message.decrypt(key, i);
     }
     if (!opened)
         return 0;

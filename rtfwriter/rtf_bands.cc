@@ -17,7 +17,7 @@ struct Interval {
 Interval interval_of(const RtfColumnItem *item, uint8_t axis)
 {
     const RtfElement *block = static_cast<const RtfElement *>(item->target);
-    if (axis == 1)
+    if (axis == RTF_AXIS_Y)
         return {static_cast<int32_t>(block->y), static_cast<int32_t>(block->y + block->height)};
     return {static_cast<int32_t>(block->x), static_cast<int32_t>(block->x + block->width)};
 }
@@ -202,7 +202,7 @@ RtfBand *rtf_band_build(RtfColumnItem *items, uint8_t axis, uint8_t mode)
     if (!items)
         return nullptr;
     RtfBand *bands = nullptr;
-    if (mode == 1) {
+    if (mode == RTF_BANDS_COVERAGE) {
         bands = make<RtfBand>();
         if (!bands)
             return nullptr;
@@ -213,7 +213,7 @@ RtfBand *rtf_band_build(RtfColumnItem *items, uint8_t axis, uint8_t mode)
         if (item->kind != RTF_ITEM_BLOCK || !item->target)
             continue;
         Interval v = interval_of(item, axis);
-        if (mode == 1)
+        if (mode == RTF_BANDS_COVERAGE)
             build_profile(bands, item, v);
         else
             build_groups(&bands, item, v);

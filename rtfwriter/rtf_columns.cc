@@ -66,7 +66,7 @@ const RtfElement *block_of(const RtfColumnItem *item)
 // blocks are set aside instead.
 int16_t place_part(RtfColumnItem *part, bool whole_input, RtfColumnItem **sets, RtfColumnItem **set_aside)
 {
-    RtfBand *groups = rtf_band_build(part, 1, 0);
+    RtfBand *groups = rtf_band_build(part, RTF_AXIS_Y, RTF_BANDS_GROUPS);
     bool single = groups != nullptr;
     for (RtfBand *group = groups; group; group = group->next)
         if (group->count != 1)
@@ -113,7 +113,7 @@ void write_single_block_section(FILE *file, RtfElement *block, int16_t top)
         fprintf(file, "\\sb%lld\\par\\sb0", twips(static_cast<long long>(block->y) - top));
     if (block->x > 0)
         fprintf(file, "\\li%lld", twips(block->x));
-    rtf_write_text_block(file, block, 3);
+    rtf_write_text_block(file, block, RTF_LAYOUT_COLUMNS);
 }
 
 void write_split_section(FILE *file, const RtfColumnItem *sets, int16_t top)
@@ -141,7 +141,7 @@ void write_split_section(FILE *file, const RtfColumnItem *sets, int16_t top)
                 fprintf(file, "\\li%lld", twips(x - previous));
             if (right < edge)
                 fprintf(file, "\\ri%lld", twips(edge - right));
-            rtf_write_text_block(file, block, 3);
+            rtf_write_text_block(file, block, RTF_LAYOUT_COLUMNS);
         }
         previous = edge;
     }
@@ -155,7 +155,7 @@ int16_t rtf_column_split(RtfColumnItem *items, RtfColumnItem **sets, RtfColumnIt
 {
     if (!items || !sets || !set_aside)
         return 0;
-    RtfBand *profile = rtf_band_build(items, 0, 1);
+    RtfBand *profile = rtf_band_build(items, RTF_AXIS_X, RTF_BANDS_COVERAGE);
     const RtfBand *cut = nullptr;
     for (const RtfBand *band = profile; band; band = band->next)
         if (band->lo > 0 && band->hi < 0xFFFF && (!cut || band->count < cut->count))
@@ -203,7 +203,7 @@ uint16_t rtf_write_columns(RtfPage *page, FILE *file)
     for (RtfElement *element = page->elements; element; element = element->next)
         if (element->kind == RTF_TEXT_BLOCK)
             append_block(&blocks, element);
-    RtfBand *stripes = rtf_band_build(blocks, 1, 0);
+    RtfBand *stripes = rtf_band_build(blocks, RTF_AXIS_Y, RTF_BANDS_GROUPS);
     RtfColumnItem *set_aside = nullptr;
     int16_t top = 0;
     // Each stripe's section is written as soon as it is made; set-aside blocks of every
@@ -232,7 +232,7 @@ uint16_t rtf_write_columns(RtfPage *page, FILE *file)
         top = section.bottom;
     }
     for (RtfColumnItem *item = set_aside; item; item = item->next)
-        rtf_write_text_block(file, static_cast<RtfElement *>(item->target), 2);
+        rtf_write_text_block(file, static_cast<RtfElement *>(item->target), RTF_LAYOUT_ONE_CELL_TABLES);
     free_items(set_aside);
     rtf_band_list_free(stripes);
     free_items(blocks);

@@ -26,7 +26,7 @@ void fix_runs(RtfRun *runs)
     for (RtfRun *run = runs; run; run = run->next)
         for (RtfChar *character = run->chars; character; character = character->next)
             if (character->code == 0)
-                character->code = 0x7E;
+                character->code = '~';
 }
 
 bool page_description(const RtfDocument *document)
@@ -50,7 +50,7 @@ uint16_t write_element(FILE *file, RtfElement *element, const RtfPage *page)
     case RTF_TEXT_BLOCK:
         if (flags & RTF_ABSOLUTE_FRAMES)
             return rtf_write_abs_block(file, element, flags);
-        if ((flags & RTF_LAYOUT_MODE_MASK) != 3)
+        if ((flags & RTF_LAYOUT_MODE_MASK) != RTF_LAYOUT_COLUMNS)
             return rtf_write_text_block(file, element, flags);
         return RTF_OK;
     case RTF_PICTURE:
@@ -160,8 +160,8 @@ uint16_t rtf_write_body(RtfDocument *document, FILE *file, ProgressCallback prog
             fprintf(file, "{\\*\\pgdscno%d}", first->page_number);
         else if (n > 1)
             fputs("\n\\sect", file);
-        // A page with absolute frames writes its text blocks as frames even in layout mode 3.
-        bool columns = (page->flags & RTF_LAYOUT_MODE_MASK) == 3 && !(page->flags & RTF_ABSOLUTE_FRAMES);
+        // A page with absolute frames writes its text blocks as frames even in the column layout.
+        bool columns = (page->flags & RTF_LAYOUT_MODE_MASK) == RTF_LAYOUT_COLUMNS && !(page->flags & RTF_ABSOLUTE_FRAMES);
         if (columns)
             rtf_write_columns(page, file);
         for (RtfElement *element = page->elements; element && !failed; element = element->next) {

@@ -1,6 +1,8 @@
 // Fitting paragraphs: consecutive paragraphs of a run list are made not to overlap, and the
 // last one to end within the limits. No writer calls it; it is library behaviour.
-#include "rtfwriter/rtf_words.h"
+#include <cstdint>
+
+#include "rtfwriter/rtf_control_words.h"
 #include "rtfwriter/rtf_writer.h"
 
 namespace {
@@ -15,48 +17,71 @@ RtfRun *paragraph_end(RtfRun *first)
     return nullptr;
 }
 
-// Takes `amount` off a size; a size not greater than the amount becomes 1.
-int32_t shorten(int32_t size, int32_t amount)
+// Takes `amount` off a size (a negative amount lengthens it); a size not greater than the
+// amount becomes 1. Worked in 64 bits: document values can be anywhere in the 32-bit range.
+int32_t shorten(long long size, long long amount)
 {
-    return size > amount ? size - amount : 1;
+    const long long result = size - amount;
+    return result <= 0 ? 1 : result > INT32_MAX ? INT32_MAX : static_cast<int32_t>(result);
 }
 
-// Copies the first run's geometry to the paragraph's runs (up to `end`, or to the list's end).
-void spread(RtfRun *first, RtfRun *end)
+// The fields a fit hands from a paragraph's first run to the runs after it, up to `end`
+// (or to the list's end); nothing else of those runs changes.
+enum Field { kX = 1, kWidth = 2, kY = 4, kLineHeight = 8, kSpaceBefore = 16 };
+
+void spread(RtfRun *first, RtfRun *end, unsigned fields)
 {
     for (RtfRun *run = first->next; run && (end == nullptr || run != end->next); run = run->next) {
-        run->x = first->x;
-        run->y = first->y;
-        run->width = first->width;
-        run->line_height = first->line_height;
-        run->space_before = first->space_before;
+        if (fields & kX)
+            run->x = first->x;
+        if (fields & kWidth)
+            run->width = first->width;
+        if (fields & kY)
+            run->y = first->y;
+        if (fields & kLineHeight)
+            run->line_height = first->line_height;
+        if (fields & kSpaceBefore)
+            run->space_before = first->space_before;
     }
 }
 
-void fit_pair(RtfRun *p, RtfRun *q, bool horizontal)
+// Takes the overlap first from `spacing`, then its larger half off `shortened`; returns the
+// smaller half, by which the other paragraph moves.
+long long take_overlap(long long overlap, int32_t *spacing, int32_t *shortened)
+{
+    const int32_t taken = *spacing > 0 ? static_cast<int32_t>(*spacing < overlap ? *spacing : overlap) : 0;
+    *spacing -= taken;
+    overlap -= taken;
+    const long long smaller = overlap / 2;
+    *shortened = shorten(*shortened, overlap - smaller);
+    return smaller;
+}
+
+int32_t clamped(long long value)
+{
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int32_t>(value);
+}
+
+// Paragraph p above q (horizontal text) or to the right of it (vertical text).
+void fit_pair(RtfRun *p, RtfRun *pEnd, RtfRun *q, RtfRun *qEnd, bool horizontal)
 {
     if (horizontal) {
-        int32_t overlap = (p->y + p->line_height) - (q->y - q->space_before);
+        const long long overlap = (static_cast<long long>(p->y) + p->line_height) - (static_cast<long long>(q->y) - q->space_before);
         if (overlap <= 0)
             return;
-        int32_t taken = p->space_before > 0 ? (p->space_before < overlap ? p->space_before : overlap) : 0;
-        p->space_before -= taken;
-        overlap -= taken;
-        int32_t smaller = overlap / 2;
-        p->line_height = shorten(p->line_height, overlap - smaller);
-        q->y += smaller;
-        q->line_height = shorten(q->line_height, smaller);
+        const long long moved = take_overlap(overlap, &p->space_before, &p->line_height);
+        q->y = clamped(q->y + moved);
+        q->line_height = shorten(q->line_height, moved);
+        spread(p, pEnd, kLineHeight);
+        spread(q, qEnd, kY | kLineHeight | kSpaceBefore);
         return;
     }
-    int32_t overlap = (q->x + q->width + q->space_before) - p->x;
+    const long long overlap = (static_cast<long long>(q->x) + q->width + q->space_before) - p->x;
     if (overlap <= 0)
         return;
-    int32_t taken = q->space_before > 0 ? (q->space_before < overlap ? q->space_before : overlap) : 0;
-    q->space_before -= taken;
-    overlap -= taken;
-    int32_t smaller = overlap / 2;
-    q->width = shorten(q->width, overlap - smaller);
-    p->x += smaller;
+    p->x = clamped(p->x + take_overlap(overlap, &q->space_before, &q->width));
+    spread(p, pEnd, kWidth);
+    spread(q, qEnd, kX | kSpaceBefore);
 }
 
 } // namespace
@@ -75,21 +100,21 @@ void rtf_fit_paragraphs(RtfRun *first, int32_t direction, int32_t, int32_t botto
     while (pEnd->next && paragraph_end(pEnd->next)) {
         RtfRun *q = pEnd->next;
         RtfRun *qEnd = paragraph_end(q);
-        fit_pair(p, q, horizontal);
-        spread(p, pEnd);
-        spread(q, qEnd);
+        fit_pair(p, pEnd, q, qEnd, horizontal);
         p = q;
         pEnd = qEnd;
     }
+    // The last paragraph ends at the bottom limit (starts at the left limit), whether that
+    // shortens or lengthens it; a size that would vanish becomes 1.
     if (horizontal) {
-        if (p->y + p->line_height > bottom_limit)
-            p->line_height = shorten(bottom_limit - p->y, 0);
-    } else if (p->x < left_limit) {
-        int32_t moved = left_limit - p->x;
+        p->line_height = shorten(static_cast<long long>(bottom_limit) - p->y, 0);
+        spread(p, nullptr, kLineHeight);
+    } else {
+        const long long moved = static_cast<long long>(left_limit) - p->x;
         p->x = left_limit;
         p->width = shorten(p->width, moved);
+        spread(p, nullptr, kWidth);
     }
-    spread(p, nullptr);
 }
 
 } // extern "C"

@@ -36,7 +36,8 @@ int32_t enumeration_charset(int32_t charset)
 
 bool has_preferred_list(int32_t charset)
 {
-    return charset == 0 || charset == 134 || charset == 136 || charset == 128 || charset == 129;
+    return charset == RTF_CHARSET_ANSI || charset == RTF_CHARSET_GB2312 || charset == RTF_CHARSET_BIG5 ||
+           charset == RTF_CHARSET_SHIFTJIS || charset == RTF_CHARSET_HANGUL;
 }
 
 // EnumFontFamiliesExA over the installed faces; the result of the last callback, 1 when no
@@ -63,13 +64,13 @@ int32_t enumerate_faces(RtfFont *entry)
 const char *fixed_face(int32_t charset)
 {
     switch (charset) {
-    case 128:
+    case RTF_CHARSET_SHIFTJIS:
         return "MS PMincho";
-    case 129:
+    case RTF_CHARSET_HANGUL:
         return "DotumChe";
-    case 134:
+    case RTF_CHARSET_GB2312:
         return "AR PL Sungtil GB";
-    case 136:
+    case RTF_CHARSET_BIG5:
         return "AR PL Mingti2L Big5";
     default:
         return "UtoPia";
@@ -101,7 +102,7 @@ int32_t rtf_font_enum_proc(const RtfEnumeratedFont *font, const void *, uint32_t
         return 1;
     const RtfPreferredFace *faces = rtf_preferred_faces[rtf_preferred_list(entry->charset)];
     for (int i = 0; i < 10 && faces[i].name[0]; ++i) {
-        if (std::strncmp(faces[i].name, font->full_name, kNameSize) == 0 && faces[i].style == (entry->flags & 0x50)) {
+        if (std::strncmp(faces[i].name, font->full_name, kNameSize) == 0 && faces[i].style == (entry->flags & (RTF_SERIF | RTF_FIXED_PITCH))) {
             copy_name(entry->name, font->full_name);
             return 0;
         }

@@ -62,7 +62,7 @@ bool snap_cell(Grids &grids, RtfCell *cell, bool apply)
         cell->y = static_cast<uint16_t>(y);
         cell->width = static_cast<uint16_t>(grids.columns[pr - 1] - x);
         cell->height = static_cast<uint16_t>(grids.rows[pb - 1] - y);
-        if (cell->width > 5001)
+        if (cell->width > RTF_MAX_CELL_WIDTH)
             cell->width = 1;
     }
     return true;
@@ -87,7 +87,7 @@ void set_grid_geometry(RtfCell *cell, const Grids &grids)
 
 int16_t continuation(int16_t span, int offset)
 {
-    return static_cast<int16_t>(((span << 8) + offset) | 0xF000);
+    return static_cast<int16_t>(((span << 8) + offset) | RTF_SPAN_CONTINUATION);
 }
 
 // The table's last cell, where new cells are linked (the list has no tail pointer of its own).
@@ -122,12 +122,10 @@ void flag_merges(RtfElement *table, const Grids &grids, CellIndex &index, Tail &
     for (RtfCell *cell = table->cells; cell; cell = cell->next) {
         int16_t n = cell->row_span;
         int16_t m = cell->column_span;
-        if (n <= 1 && m <= 1)
-            continue;
-        int rows = n > 1 ? n : 1;
-        int columns = m > 1 ? m : 1;
-        for (int a = 0; a < rows; ++a) {
-            for (int b = 0; b < columns; ++b) {
+        // Offsets run below the spans themselves: a span of 0 (a cell of no width or height)
+        // or a continuation code covers nothing, and a single cell only itself.
+        for (int a = 0; a < n; ++a) {
+            for (int b = 0; b < m; ++b) {
                 if (a == 0 && b == 0)
                     continue;
                 bool created = false;

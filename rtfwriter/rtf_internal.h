@@ -7,6 +7,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "rtfwriter/rtf_model.h"
+
 namespace velquin::rtf {
 
 // Zero-filled memory from the library's allocator, or null.
@@ -28,6 +30,27 @@ template <typename T> void append(T **head, T *item)
         link = &(*link)->next;
     }
     *link = item;
+}
+
+// The same for a list that remembers its last record in `tail`: one step per append while the
+// tail still ends the list; a tail that does not (null, or records linked after it by hand)
+// and an item that brings records of its own after it take the walk above. Afterwards the
+// tail is the list's last record again, or null after such a chain.
+template <typename T> void append(T **head, T **tail, T *item)
+{
+    T *last = *head ? *tail : nullptr;
+    if (*head && (!last || last->next || item->next)) {
+        last = nullptr;
+        for (T *record = *head; record; record = record->next) {
+            if (record == item)
+                return;
+            last = record;
+        }
+    } else if (item == last) {
+        return; // a record with no successor that is in the list is its last one
+    }
+    (last ? last->next : *head) = item;
+    *tail = item->next ? nullptr : item; // the end of a chain is found by the next walk
 }
 
 // Releases every record of a list from its head, unlinking each before it goes.
@@ -64,7 +87,7 @@ inline long long twips(long long points)
 
 inline bool is_continuation(int16_t span)
 {
-    return (static_cast<uint16_t>(span) & 0xF000) != 0;
+    return (static_cast<uint16_t>(span) & RTF_SPAN_CONTINUATION) != 0;
 }
 
 } // namespace velquin::rtf

@@ -17,8 +17,11 @@ RtfDocument *rtf_document_new(void)
 
 void rtf_document_free_pages(RtfDocument *document)
 {
-    if (document)
-        free_list(&document->first_page, rtf_page_free);
+    if (!document)
+        return;
+    free_list(&document->first_page, rtf_page_free);
+    document->last_page = nullptr;
+    document->pages_linked = 0;
 }
 
 void rtf_document_free(RtfDocument *document)
@@ -33,16 +36,27 @@ void rtf_document_add_page(RtfDocument *document, RtfPage *page)
 {
     if (!document || !page)
         return;
-    int16_t count = 1;
-    RtfPage **link = &document->first_page;
-    while (*link) {
-        if (*link == page)
+    // The count rides along with the tail; whenever the tail cannot be trusted the walk counts.
+    RtfPage *last = document->first_page ? document->last_page : nullptr;
+    int32_t count = 1;
+    if (last && !last->next && !page->next) {
+        if (page == last)
             return;
-        ++count;
-        link = &(*link)->next;
+        last->next = page;
+        count = document->pages_linked + 1;
+    } else {
+        RtfPage **link = &document->first_page;
+        while (*link) {
+            if (*link == page)
+                return;
+            ++count;
+            link = &(*link)->next;
+        }
+        *link = page;
     }
-    *link = page;
-    document->page_count = count;
+    document->last_page = page->next ? nullptr : page;
+    document->pages_linked = count;
+    document->page_count = static_cast<int16_t>(count);
 }
 
 RtfPage *rtf_page_new(void)
@@ -51,7 +65,7 @@ RtfPage *rtf_page_new(void)
     if (page) {
         page->page_number = 1;
         page->background[0] = page->background[1] = page->background[2] = 255;
-        page->flags = 2;
+        page->flags = RTF_LAYOUT_ONE_CELL_TABLES;
     }
     return page;
 }
@@ -79,13 +93,15 @@ void rtf_page_free(RtfPage *page)
 void rtf_page_add_element(RtfPage *page, RtfElement *element)
 {
     if (page && element)
-        append(&page->elements, element);
+        append(&page->elements, &page->last_element, element);
 }
 
 void rtf_page_free_elements(RtfPage *page)
 {
-    if (page)
-        free_list(&page->elements, rtf_element_free);
+    if (!page)
+        return;
+    free_list(&page->elements, rtf_element_free);
+    page->last_element = nullptr;
 }
 
 RtfElement *rtf_element_new(int32_t kind)
@@ -98,7 +114,7 @@ RtfElement *rtf_element_new(int32_t kind)
         break;
     case RTF_PICTURE:
         element->scale = 100;
-        element->source = 1;
+        element->source = RTF_SOURCE_FILE;
         break;
     case RTF_TABLE:
         element->border_width = 1;
@@ -144,13 +160,15 @@ void rtf_element_add_run(RtfElement *element, RtfRun *run)
     if (element->kind == RTF_UNTYPED)
         element->kind = RTF_TEXT_BLOCK;
     if (element->kind == RTF_TEXT_BLOCK)
-        append(&element->runs, run);
+        append(&element->runs, &element->last_run, run);
 }
 
 void rtf_element_free_runs(RtfElement *element)
 {
-    if (element && element->kind == RTF_TEXT_BLOCK)
-        free_list(&element->runs, rtf_run_free);
+    if (!element || element->kind != RTF_TEXT_BLOCK)
+        return;
+    free_list(&element->runs, rtf_run_free);
+    element->last_run = nullptr;
 }
 
 RtfCell *rtf_cell_new(void)
@@ -159,7 +177,7 @@ RtfCell *rtf_cell_new(void)
     if (cell) {
         cell->row_span = 1;
         cell->column_span = 1;
-        cell->borders = 15;
+        cell->borders = RTF_BORDER_BOX;
         cell->background[0] = cell->background[1] = cell->background[2] = 255;
     }
     return cell;
@@ -202,13 +220,14 @@ void rtf_run_free(RtfRun *run)
     if (!run)
         return;
     free_list(&run->chars, rtf_char_free);
+    run->last_char = nullptr;
     std::free(run);
 }
 
 void rtf_run_add_char(RtfRun *run, RtfChar *character)
 {
     if (run && character)
-        append(&run->chars, character);
+        append(&run->chars, &run->last_char, character);
 }
 
 RtfChar *rtf_char_new(void)

@@ -16,11 +16,11 @@ bool precedes(const RtfElement &a, const RtfElement &b)
 
 void append_runs(RtfElement *to, RtfElement *from)
 {
-    RtfRun **link = &to->runs;
-    while (*link)
-        link = &(*link)->next;
-    *link = from->runs;
+    if (!from->runs)
+        return;
+    velquin::rtf::append(&to->runs, &to->last_run, from->runs);
     from->runs = nullptr;
+    from->last_run = nullptr;
 }
 
 } // namespace
@@ -89,6 +89,8 @@ uint16_t rtf_page_merge_blocks(RtfPage *page)
                     append_runs(previous, block);
                     *link = block->next;
                     block->next = nullptr;
+                    if (page->last_element == block)
+                        page->last_element = nullptr;
                     rtf_element_free(block);
                     joined = true;
                 }

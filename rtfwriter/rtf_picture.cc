@@ -32,12 +32,12 @@ namespace {
 
 bool from_file(const RtfElement *picture)
 {
-    return (picture->source & 0x0F) != 0;
+    return (picture->source & RTF_SOURCE_FILE_MASK) != 0;
 }
 
 bool linked(const RtfElement *picture)
 {
-    return (picture->source & 0xF0) != 0;
+    return (picture->source & RTF_SOURCE_LINKED_MASK) != 0;
 }
 
 long file_length(FILE *file)
@@ -78,9 +78,9 @@ void write_opening(FILE *file, const RtfElement *picture, bool description)
     if (description) {
         fprintf(file, "\\pard\\plain\n\\absw%lld\\absh%lld\\posx%lld\\posy%lld\n", twips(picture->width),
                 twips(picture->height), twips(picture->x), twips(picture->y));
-        if (picture->wrap == 0)
+        if (picture->wrap == RTF_WRAP_BEHIND)
             fputs("{\\*\\flyopaque\\flymaincnt2}\n{\\pict", file);
-        else if (picture->wrap == 1)
+        else if (picture->wrap == RTF_WRAP_IN_FRONT)
             fputs("{\\*\\flymaincnt2}\n{\\pict", file);
         else
             fputs("{\\pict", file); // no frame wrapping of its own; the closing still matches
@@ -90,9 +90,9 @@ void write_opening(FILE *file, const RtfElement *picture, bool description)
             twips(picture->y), twips(static_cast<long long>(picture->x) + picture->width),
             twips(static_cast<long long>(picture->y) + picture->height));
     fputs("{\\sp{\\sn shapeType}{\\sv 75}}", file);
-    if (picture->wrap == 0)
+    if (picture->wrap == RTF_WRAP_BEHIND)
         fputs("{\\sp{\\sn fBehindDocument}{\\sv 1}}", file);
-    else if (picture->wrap == 1)
+    else if (picture->wrap == RTF_WRAP_IN_FRONT)
         fputs("{\\sp{\\sn fBehindDocument}{\\sv 0}}", file);
     fputs("{\\sp{\\sn pib}{\\sv", file);
     fputs("{\\pict\\picscalex133\\picscaley133", file);
@@ -100,11 +100,11 @@ void write_opening(FILE *file, const RtfElement *picture, bool description)
 
 void write_type(FILE *file, int32_t format)
 {
-    if (format == 1)
+    if (format == RTF_FORMAT_JPEG)
         fputs("\\jpegblip", file);
-    else if (format == 2)
+    else if (format == RTF_FORMAT_PNG)
         fputs("\\pngblip", file);
-    else if (format == 3)
+    else if (format == RTF_FORMAT_PICT)
         fputs("\\macpict", file);
     fputc('\n', file);
 }
@@ -147,16 +147,16 @@ uint16_t rtf_write_picture(FILE *file, RtfElement *picture, uint32_t page_flags)
     uint16_t code = RTF_OK;
     bool description = (page_flags & RTF_PAGE_DESCRIPTION) != 0;
     if (linked(picture)) {
-        if (picture->format == 4 || !source)
+        if (picture->format == RTF_FORMAT_BMP || !source)
             code = RTF_ERR_FILE;
         else
             write_linked(file, picture);
-    } else if (picture->format == 4 && (!source || !looks_like_bmp(source))) {
+    } else if (picture->format == RTF_FORMAT_BMP && (!source || !looks_like_bmp(source))) {
         // The metafile form wraps a BMP file; anything else is left out of the document.
     } else {
         write_opening(file, picture, description);
         write_type(file, picture->format);
-        if (picture->format == 4)
+        if (picture->format == RTF_FORMAT_BMP)
             rtf_write_bmp_as_wmf(file, picture, source);
         else if (!source)
             write_memory(file, picture);

@@ -54,13 +54,13 @@ const RtfPreferredFace rtf_preferred_faces[5][10] = {
 int rtf_preferred_list(int32_t charset)
 {
     switch (charset) {
-    case 134:
+    case RTF_CHARSET_GB2312:
         return 1;
-    case 136:
+    case RTF_CHARSET_BIG5:
         return 2;
-    case 128:
+    case RTF_CHARSET_SHIFTJIS:
         return 3;
-    case 129:
+    case RTF_CHARSET_HANGUL:
         return 4;
     default:
         return 0;

@@ -1,6 +1,6 @@
 // Runs: flattening their characters into bytes, escaping bytes, and the two run writers.
+#include "rtfwriter/rtf_control_words.h"
 #include "rtfwriter/rtf_internal.h"
-#include "rtfwriter/rtf_words.h"
 #include "rtfwriter/rtf_writer.h"
 
 using namespace velquin::rtf;

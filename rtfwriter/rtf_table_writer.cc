@@ -1,8 +1,8 @@
 // Tables as RTF rows positioned on the page, or one frame per cell in the page-description
 // form; lines as drawing objects.
 #include "rtfwriter/rtf_cell_index.h"
+#include "rtfwriter/rtf_control_words.h"
 #include "rtfwriter/rtf_internal.h"
-#include "rtfwriter/rtf_words.h"
 #include "rtfwriter/rtf_writer.h"
 
 using namespace velquin::rtf;
@@ -87,8 +87,9 @@ void write_border(FILE *file, bool set, const char *side, long long width, int c
 
 void write_cell_direction(FILE *file, int32_t direction)
 {
+    // Indexed by direction, RTF_DIRECTION_LRTB to RTF_DIRECTION_TBRL_V.
     static const char *const words[] = {"\\cltxlrtb", "\\cltxtbrlv", "\\cltxlrtbv", "\\cltxbtlr", "\\cltxtbrlv"};
-    if (direction >= 0 && direction <= 4)
+    if (direction >= RTF_DIRECTION_LRTB && direction <= RTF_DIRECTION_TBRL_V)
         fputs(words[direction], file);
 }
 
@@ -148,22 +149,22 @@ void write_rows(FILE *file, RtfElement *table, uint32_t flags, bool prepared)
             fputs("\\clvmgf", file);
         else if (is_continuation(cell->row_span) && low_byte(cell->row_span) != 0)
             fputs("\\clvmrg", file);
-        write_border(file, cell->borders & 1, "t", borderWidth, borderColor);
-        write_border(file, cell->borders & 2, "b", borderWidth, borderColor);
-        write_border(file, cell->borders & 4, "l", borderWidth, borderColor);
-        write_border(file, cell->borders & 8, "r", borderWidth, borderColor);
+        write_border(file, cell->borders & RTF_BORDER_TOP, "t", borderWidth, borderColor);
+        write_border(file, cell->borders & RTF_BORDER_BOTTOM, "b", borderWidth, borderColor);
+        write_border(file, cell->borders & RTF_BORDER_LEFT, "l", borderWidth, borderColor);
+        write_border(file, cell->borders & RTF_BORDER_RIGHT, "r", borderWidth, borderColor);
         if (cell->row_span == 1 && cell->column_span == 1) {
-            if (cell->borders & 0x10)
+            if (cell->borders & RTF_BORDER_DIAGONAL_DOWN)
                 fprintf(file, "\\cldglu\\brdrs\\brdrw%lld\\brdrcf%d", borderWidth, borderColor);
-            if (cell->borders & 0x20)
+            if (cell->borders & RTF_BORDER_DIAGONAL_UP)
                 fprintf(file, "\\cldgll\\brdrs\\brdrw%lld\\brdrcf%d", borderWidth, borderColor);
         }
         if (!is_continuation(cell->row_span) && !is_continuation(cell->column_span)) {
             if (!prepared)
                 fprintf(file, "\\clcbpat%d", cell->background_color_index);
-            fputs(cell->vertical_alignment == 0   ? "\\clvertalt"
-                  : cell->vertical_alignment == 2 ? "\\clvertalb"
-                                                  : "\\clvertalc",
+            fputs(cell->vertical_alignment == RTF_VALIGN_TOP      ? "\\clvertalt"
+                  : cell->vertical_alignment == RTF_VALIGN_BOTTOM ? "\\clvertalb"
+                                                                  : "\\clvertalc",
                   file);
             write_cell_direction(file, cell->direction);
         }
@@ -217,11 +218,11 @@ uint16_t rtf_write_line(FILE *file, RtfElement *line, uint32_t)
             twips(line->width), twips(line->height));
     fprintf(file, "\\dplinew%lld\\dplinecor%d\\dplinecog%d\\dplinecob%d", twips(line->line_width), line->color[0],
             line->color[1], line->color[2]);
-    if (line->dash == 1)
+    if (line->dash == RTF_DASH_DASHES)
         fputs("\\dplinedash", file);
-    else if (line->dash == 2)
+    else if (line->dash == RTF_DASH_DASH_DOT)
         fputs("\\dplinedado", file);
-    else if (line->dash == 3)
+    else if (line->dash == RTF_DASH_DOTS)
         fputs("\\dplinedot", file);
     fputs("}\n", file);
     return RTF_OK;

@@ -1,7 +1,7 @@
 // Text blocks: absolutely positioned frames, positioned paragraphs, one-cell tables,
 // paragraphs inside column sections, and the page-description form.
+#include "rtfwriter/rtf_control_words.h"
 #include "rtfwriter/rtf_internal.h"
-#include "rtfwriter/rtf_words.h"
 #include "rtfwriter/rtf_writer.h"
 
 using namespace velquin::rtf;
@@ -95,7 +95,7 @@ uint16_t rtf_write_text_block(FILE *file, RtfElement *block, uint32_t page_flags
         return RTF_OK;
     }
     switch (page_flags & RTF_LAYOUT_MODE_MASK) {
-    case 1:
+    case RTF_LAYOUT_PARAGRAPHS:
         fputs("\\pard", file);
         write_size(file, block);
         write_position(file, block);
@@ -103,9 +103,9 @@ uint16_t rtf_write_text_block(FILE *file, RtfElement *block, uint32_t page_flags
         write_runs(file, block, page_flags);
         fputs("\\pard\n", file);
         return RTF_OK;
-    case 2:
+    case RTF_LAYOUT_ONE_CELL_TABLES:
         return write_one_cell_table(file, block, page_flags);
-    case 3:
+    case RTF_LAYOUT_COLUMNS:
         write_runs(file, block, page_flags);
         fputs("\\pard\n", file);
         return RTF_OK;

@@ -8,7 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/certificate_store.h"
+#include "platform/file_identity.h"
+
 namespace cli {
+
+namespace {
+
+// Where Debian's poppler-data installs the CMaps and tables that CJK documents need.
+const std::string kSystemPopplerData = "/usr/share/poppler";
+
+} // namespace
 
 std::string Invocation::get(const std::string &name, const std::string &fallback) const
 {
@@ -39,6 +49,39 @@ void complain(const std::string &message)
     std::fprintf(stderr, "velquin: %s\n", message.c_str());
 }
 
+namespace {
+
+// The engine's messages during an open, kept to be told in the tool's own words.
+std::string openMessage;
+
+void VELQUIN_CALL keepOpenMessage(const char *text, void *)
+{
+    if (openMessage.empty() && text)
+        openMessage = text;
+}
+
+// Why a document stayed encrypted, in one line. The public-key handler reports through the
+// message handler with its error code when no certificate of the store opens the document;
+// any other message is passed on; no message means the standard handler wants a password.
+std::string encryptedReason(const std::string &path)
+{
+    static const std::string kNoCertificate = "错误代码:";
+    if (openMessage.compare(0, kNoCertificate.size(), kNoCertificate) == 0) {
+        std::string store = velquin::platform::certificate_store_location();
+        if (store.empty())
+            store = "(none: neither VELQUIN_NSS_DB nor HOME is set)";
+        std::string code = openMessage.substr(kNoCertificate.size());
+        code.erase(0, code.find_first_not_of(" \t"));
+        return path + " is encrypted for certificate holders, and no certificate of the store " + store +
+               " (VELQUIN_NSS_DB) opens it (error " + code + ")";
+    }
+    if (!openMessage.empty())
+        return path + " stays encrypted: " + openMessage;
+    return path + " is encrypted: give its owner password with --password";
+}
+
+} // namespace
+
 VqHandle openInput(const Invocation &inv)
 {
     const std::string &path = inv.args.at(0);
@@ -48,10 +91,15 @@ VqHandle openInput(const Invocation &inv)
     }
     if (inv.has("rc"))
         SetRCPath(inv.get("rc").c_str());
+    else if (!inv.has("no-rc") && access((kSystemPopplerData + "/cMap").c_str(), X_OK) == 0)
+        SetRCPath(kSystemPopplerData.c_str());
     const std::string password = inv.get("password");
+    openMessage.clear();
+    VqSetMessageBoxHandler(keepOpenMessage, nullptr);
     const VqHandle doc = OpenPDF(path.c_str(), inv.has("password") ? password.c_str() : nullptr);
+    VqSetMessageBoxHandler(nullptr, nullptr);
     if (doc == -2) {
-        complain(path + " is encrypted: give its owner password with --password");
+        complain(encryptedReason(path));
         return 0;
     }
     if (doc == -1 || doc == 0) {
@@ -59,6 +107,18 @@ VqHandle openInput(const Invocation &inv)
         return 0;
     }
     return doc;
+}
+
+bool complainIfInput(const Invocation &inv, const std::vector<std::string> &outputs)
+{
+    const velquin::platform::FileIdentity input(inv.args.at(0));
+    for (const std::string &output : outputs) {
+        if (input.named_by(output)) {
+            complain(output + " is the input document " + inv.args.at(0) + ": nothing written");
+            return true;
+        }
+    }
+    return false;
 }
 
 namespace {

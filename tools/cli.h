@@ -19,6 +19,8 @@ constexpr int kExitStopped = 130; // interrupted with Ctrl-C
 struct OptionSpec {
     const char *name; // without the leading "--"
     bool takesValue;
+    const char *valueName = ""; // what the help shows after the name: "N", "LIST"
+    const char *help = "";      // what it does, with its default, for `velquin help COMMAND`
 };
 
 struct Invocation {
@@ -38,6 +40,7 @@ struct Command {
     std::vector<OptionSpec> options; // besides the options every command takes
     size_t minArgs, maxArgs;
     int (*run)(const Invocation &);
+    const char *summary = ""; // what the command does, first line of its help
 };
 
 // Every command, in the order the usage text lists them.
@@ -49,6 +52,10 @@ void complain(const std::string &message);
 // Names the --rc folder, then opens INPUT.pdf (the first argument) with --password; on
 // failure complains and returns 0.
 VqHandle openInput(const Invocation &inv);
+
+// Whether one of the files a conversion would write is INPUT.pdf itself, by any name or link:
+// the exports refuse that, and this says so in one line.
+bool complainIfInput(const Invocation &inv, const std::vector<std::string> &outputs);
 
 // The progress callback of every conversion: a bar on stderr when stderr is a terminal, and
 // 0 (stop) once Ctrl-C was pressed.

@@ -1,6 +1,12 @@
 // velquin htm INPUT.pdf OUTPUT.html [--pages LIST] [--flow] [--per-page]: the pages as HTML,
 // positioned in one file by default, with their images in the Images folder beside it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "cli.h"
 #include "commands.h"
@@ -8,6 +14,63 @@
 namespace cli {
 
 namespace {
+
+// The HTML files a run writes: the one file, or one per page named after it.
+std::vector<std::string> htmlFiles(const std::string &output, int pageCount, bool perPage)
+{
+    if (!perPage)
+        return {output};
+    const size_t slash = output.rfind('/'), dot = output.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string base = hasExtension ? output.substr(0, dot) : output;
+    std::vector<std::string> files;
+    for (int page = 1; page <= pageCount; ++page) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d.html", page);
+        files.push_back(base + number);
+    }
+    return files;
+}
+
+// The files a run may write and how long each was before it.
+struct HtmlFile {
+    std::string path;
+    off_t sizeBefore;
+};
+
+std::vector<HtmlFile> htmlFilesBefore(const std::string &output, bool filePerPage, int pageCount)
+{
+    std::vector<HtmlFile> files;
+    for (const std::string &path : htmlFiles(output, pageCount, filePerPage)) {
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+            files.push_back({path, st.st_size});
+    }
+    return files;
+}
+
+// The export appends; replacing keeps of each file that grew only what this run added, moved
+// to the front. A file the run did not touch keeps its earlier content.
+bool keepWhatWasAdded(const HtmlFile &file)
+{
+    const int fd = open(file.path.c_str(), O_RDWR);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0;
+    if (ok && st.st_size > file.sizeBefore) {
+        char buffer[1 << 16];
+        off_t from = file.sizeBefore, to = 0;
+        while (ok && from < st.st_size) {
+            const ssize_t got = pread(fd, buffer, sizeof buffer, from);
+            ok = got > 0 && pwrite(fd, buffer, static_cast<size_t>(got), to) == got;
+            from += got;
+            to += got;
+        }
+        ok = ok && ftruncate(fd, to) == 0;
+    }
+    return close(fd) == 0 && ok;
+}
 
 int runHtm(const Invocation &inv)
 {
@@ -18,6 +81,7 @@ int runHtm(const Invocation &inv)
     const int pageCount = GetPageCount(doc);
     const int flow = inv.has("flow");
     const int perPage = inv.has("per-page");
+    const std::vector<HtmlFile> earlier = inv.has("append") ? std::vector<HtmlFile>{} : htmlFilesBefore(output, flow || perPage, pageCount);
     if (!inv.has("pages") && pageCount > kListCapacity && !flow && !perPage) {
         // Several calls would stack several documents in the one file.
         ClosePDF(doc);
@@ -30,12 +94,24 @@ int runHtm(const Invocation &inv)
         return PDF2HTM(doc, list, output.c_str(), flow, perPage, progress);
     });
     ClosePDF(doc);
+    if (run.result != 0 && complainIfInput(inv, htmlFiles(output, pageCount, flow || perPage)))
+        return kExitFailed;
+    for (const HtmlFile &file : earlier)
+        if (!keepWhatWasAdded(file)) {
+            complain("cannot replace the earlier content of " + file.path);
+            return kExitFailed;
+        }
     return listRunStatus(inv, run, pageCount, "cannot write " + output + " or the Images folder beside it");
 }
 
 } // namespace
 
-const Command htmCommand = {"htm", "INPUT.pdf OUTPUT.html [--pages LIST] [--flow] [--per-page]",
-                            {{"pages", true}, {"flow", false}, {"per-page", false}}, 2, 2, runHtm};
+const Command htmCommand = {"htm", "INPUT.pdf OUTPUT.html [--pages LIST] [--flow] [--per-page] [--append]",
+                            {{"pages", true, "LIST", "the pages to convert, in list order: 1,3,5-9 (default: every page)"},
+                             {"flow", false, "", "flowing paragraphs, one file a page: OUTPUT0001.html ... (default: positioned)"},
+                             {"per-page", false, "", "positioned, one file a page (default: one file)"},
+                             {"append", false, "", "append to the files (default: replace them)"}},
+                            2, 2, runHtm,
+                            "Writes the pages as HTML, with their images in the Images folder beside OUTPUT.html."};
 
 } // namespace cli

@@ -25,6 +25,8 @@ int runRtf(const Invocation &inv)
     const int result = PDF2RTFW(doc, list.c_str(), wide.c_str(), progressCallback());
     const bool stopped = finishProgress();
     ClosePDF(doc);
+    if (result != 0 && complainIfInput(inv, {output}))
+        return kExitFailed;
     FILE *check = std::fopen(output.c_str(), "rb");
     if (result != 0 || !check) {
         complain("cannot write " + output);
@@ -40,6 +42,8 @@ int runRtf(const Invocation &inv)
 
 } // namespace
 
-const Command rtfCommand = {"rtf", "INPUT.pdf OUTPUT.rtf [--pages LIST]", {{"pages", true}}, 2, 2, runRtf};
+const Command rtfCommand = {"rtf", "INPUT.pdf OUTPUT.rtf [--pages LIST]",
+                            {{"pages", true, "LIST", "the pages to convert, in list order: 1,3,5-9 (default: every page, at most 2048)"}},
+                            2, 2, runRtf, "Writes the pages as one RTF document, replacing OUTPUT.rtf."};
 
 } // namespace cli

@@ -21,11 +21,17 @@ int runTxt(const Invocation &inv)
         return PDF2TXT(doc, list, output.c_str(), !firstCall || append, progress);
     });
     ClosePDF(doc);
+    if (run.result != 0 && complainIfInput(inv, {output}))
+        return kExitFailed;
     return listRunStatus(inv, run, pageCount, "cannot write " + output);
 }
 
 } // namespace
 
-const Command txtCommand = {"txt", "INPUT.pdf OUTPUT.txt [--pages LIST] [--append]", {{"pages", true}, {"append", false}}, 2, 2, runTxt};
+const Command txtCommand = {"txt", "INPUT.pdf OUTPUT.txt [--pages LIST] [--append]",
+                            {{"pages", true, "LIST", "the pages to convert, in list order: 1,3,5-9 (default: every page)"},
+                             {"append", false, "", "append to OUTPUT.txt (default: replace it)"}},
+                            2, 2, runTxt,
+                            "Writes the text of the pages to OUTPUT.txt in UTF-16LE, in reading order."};
 
 } // namespace cli

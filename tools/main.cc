@@ -9,8 +9,10 @@ namespace {
 
 // Options that every command takes.
 const cli::OptionSpec kCommonOptions[] = {
-    {"password", true},
-    {"rc", true},
+    {"password", true, "PW", "the document's owner password (default: none)"},
+    {"rc", true, "DIR",
+     "the language-support folder for Chinese, Japanese and Korean text (default: /usr/share/poppler when poppler-data is installed)"},
+    {"no-rc", false, "", "no language-support folder, not even the system's"},
 };
 
 void printUsage(FILE *out)
@@ -19,7 +21,44 @@ void printUsage(FILE *out)
     for (const cli::Command &c : cli::commands())
         std::fprintf(out, "  %-8s %s\n", c.name, c.usage);
     std::fprintf(out, "\nevery command takes --password PW (the document's owner password) and --rc DIR\n"
-                      "(the language-support folder for Chinese, Japanese and Korean text).\n");
+                      "(the language-support folder for Chinese, Japanese and Korean text; default\n"
+                      "/usr/share/poppler when poppler-data is installed, none with --no-rc).\n"
+                      "velquin help COMMAND (or velquin COMMAND --help) lists a command's options;\n"
+                      "velquin --version prints the version.\n");
+}
+
+void printOption(FILE *out, const cli::OptionSpec &o)
+{
+    std::string left = std::string("--") + o.name;
+    if (o.takesValue)
+        left += std::string(" ") + (*o.valueName ? o.valueName : "VALUE");
+    std::fprintf(out, "  %-18s %s\n", left.c_str(), o.help);
+}
+
+void printCommandHelp(FILE *out, const cli::Command &cmd)
+{
+    std::fprintf(out, "usage: velquin %s %s\n", cmd.name, cmd.usage);
+    if (*cmd.summary)
+        std::fprintf(out, "%s\n", cmd.summary);
+    std::fprintf(out, "\noptions:\n");
+    for (const cli::OptionSpec &o : cmd.options)
+        printOption(out, o);
+    for (const cli::OptionSpec &o : kCommonOptions)
+        printOption(out, o);
+    std::fprintf(out, "  %-18s %s\n", "--help", "this text");
+}
+
+const cli::Command *findCommand(const std::string &name)
+{
+    for (const cli::Command &c : cli::commands())
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
+bool isHelp(const std::string &arg)
+{
+    return arg == "-h" || arg == "--help";
 }
 
 const cli::OptionSpec *findOption(const cli::Command &cmd, const std::string &name)
@@ -42,18 +81,33 @@ int main(int argc, char **argv)
         return cli::kExitUsage;
     }
     const std::string name = argv[1];
-    if (name == "-h" || name == "--help" || name == "help") {
-        printUsage(stdout);
+    if (name == "--version" || name == "-v") {
+        std::printf("velquin %s\n", VELQUIN_VERSION_STRING);
         return cli::kExitOk;
     }
-    const cli::Command *cmd = nullptr;
-    for (const cli::Command &c : cli::commands())
-        if (name == c.name)
-            cmd = &c;
+    if (isHelp(name) || name == "help") {
+        if (name != "help" || argc < 3) {
+            printUsage(stdout);
+            return cli::kExitOk;
+        }
+        const cli::Command *topic = findCommand(argv[2]);
+        if (!topic) {
+            cli::complain(std::string("unknown command '") + argv[2] + "' (try velquin --help)");
+            return cli::kExitUsage;
+        }
+        printCommandHelp(stdout, *topic);
+        return cli::kExitOk;
+    }
+    const cli::Command *cmd = findCommand(name);
     if (!cmd) {
         cli::complain("unknown command '" + name + "' (try velquin --help)");
         return cli::kExitUsage;
     }
+    for (int i = 2; i < argc; ++i)
+        if (isHelp(argv[i])) {
+            printCommandHelp(stdout, *cmd);
+            return cli::kExitOk;
+        }
 
     cli::Invocation inv;
     inv.command = name;

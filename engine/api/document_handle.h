@@ -4,24 +4,28 @@
 
 #include <string>
 
+#include "platform/file_identity.h"
 #include "velquin.h"
 
 class PDFDoc;
 
 namespace velquin {
 
-inline PDFDoc *documentFromHandle(VqHandle handle)
-{
-    return reinterpret_cast<PDFDoc *>(handle);
-}
+// The open document a handle stands for; null for 0, the open calls' failure values, a closed
+// handle or any other value that no open call returned, which every export then refuses as it
+// refuses a null handle.
+PDFDoc *documentFromHandle(VqHandle handle);
 
-inline VqHandle handleFromDocument(PDFDoc *doc)
-{
-    return reinterpret_cast<VqHandle>(doc);
-}
+// Registers a document an open call made and returns its handle.
+VqHandle handleFromDocument(PDFDoc *doc);
 
-// Whether `path` names the document's own file: an export must not write over the document
-// it is reading.
+// Unregisters the document of a live handle and hands it over for deletion; null when the
+// handle is not live.
+PDFDoc *releaseHandle(VqHandle handle);
+
+// The document's own file, and whether `path` names it: an export must not write over the
+// document it is reading.
+platform::FileIdentity documentFile(PDFDoc *doc);
 bool isDocumentFile(PDFDoc *doc, const std::string &path);
 
 // Hook run by ClosePDF before the document is deleted (the outline list drops its records).

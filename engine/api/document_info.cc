@@ -108,7 +108,7 @@ VELQUIN_API char *VELQUIN_CALL GetInfo(VqHandle handle, int selector)
 
 VELQUIN_API void VELQUIN_CALL FreeMem(void *text)
 {
-    std::free(text);
+    exportGuard([&] { std::free(text); });
 }
 
 } // extern "C"

@@ -2,9 +2,12 @@
 #include <PDFDoc.h>
 #include <goo/GooString.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <unordered_set>
 
 #include "engine/api/document_handle.h"
 #include "engine/api/export_guard.h"
@@ -12,13 +15,59 @@
 #include "engine/settings/engine_settings.h"
 #include "platform/file_identity.h"
 #include "platform/text_encoding.h"
+#include "pubsec/encryption_dispatch.h"
 
 using namespace velquin;
 
-bool velquin::isDocumentFile(PDFDoc *doc, const std::string &path)
+platform::FileIdentity velquin::documentFile(PDFDoc *doc)
 {
     const GooString *name = doc->getFileName();
-    return name && platform::same_file(name->toStr(), path);
+    return platform::FileIdentity(name ? name->toStr() : std::string());
+}
+
+bool velquin::isDocumentFile(PDFDoc *doc, const std::string &path)
+{
+    return documentFile(doc).named_by(path);
+}
+
+namespace {
+
+// The handles of every document the open calls made and ClosePDF has not deleted: a handle
+// is looked up here before it is used, so a stale or made-up value never reaches poppler.
+struct OpenDocuments {
+    std::mutex mutex;
+    std::unordered_set<VqHandle> handles;
+};
+
+OpenDocuments &openDocuments()
+{
+    static OpenDocuments open;
+    return open;
+}
+
+} // namespace
+
+PDFDoc *velquin::documentFromHandle(VqHandle handle)
+{
+    OpenDocuments &open = openDocuments();
+    const std::lock_guard lock(open.mutex);
+    return open.handles.count(handle) ? reinterpret_cast<PDFDoc *>(handle) : nullptr;
+}
+
+VqHandle velquin::handleFromDocument(PDFDoc *doc)
+{
+    const VqHandle handle = reinterpret_cast<VqHandle>(doc);
+    OpenDocuments &open = openDocuments();
+    const std::lock_guard lock(open.mutex);
+    open.handles.insert(handle);
+    return handle;
+}
+
+PDFDoc *velquin::releaseHandle(VqHandle handle)
+{
+    OpenDocuments &open = openDocuments();
+    const std::lock_guard lock(open.mutex);
+    return open.handles.erase(handle) ? reinterpret_cast<PDFDoc *>(handle) : nullptr;
 }
 
 namespace {
@@ -38,9 +87,15 @@ VqHandle openDocument(std::string fileName, const char *password)
     // standard handler: poppler skips that check for AES-256 files when none is given.
     const std::optional<GooString> emptyUser(std::in_place, "");
     auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(fileName), owner, emptyUser);
-    if (doc->isOk())
-        return handleFromDocument(doc.release());
-    return doc->getErrorCode() == kErrEncrypted ? kStillEncrypted : kOpenFailed;
+    if (doc->isOk()) {
+        const VqHandle handle = handleFromDocument(doc.get());
+        doc.release();
+        return handle;
+    }
+    if (doc->getErrorCode() != kErrEncrypted)
+        return kOpenFailed;
+    reportUnreachablePublicKeyDispatch(doc.get());
+    return kStillEncrypted;
 }
 
 int pageSide(VqHandle handle, int page, double (*side)(PDFDoc *, int))
@@ -77,7 +132,7 @@ VELQUIN_API VqHandle VELQUIN_CALL OpenPDFW(const VqWChar *fileName, const char *
 VELQUIN_API int VELQUIN_CALL ClosePDF(VqHandle handle)
 {
     return exportGuard(-1, [&] {
-        PDFDoc *doc = documentFromHandle(handle);
+        PDFDoc *doc = releaseHandle(handle);
         if (!doc)
             return -1;
         forgetDocument(doc);

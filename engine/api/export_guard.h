@@ -1,9 +1,12 @@
 // Every export body runs inside exportGuard, so that nothing thrown inside the engine (an
-// allocation failure, a poppler surprise) crosses the C interface.
+// allocation failure, a poppler surprise) crosses the C interface, and inside an engine scope,
+// so that poppler works with the engine's settings for the call and the host's after it.
 #ifndef VELQUIN_ENGINE_API_EXPORT_GUARD_H
 #define VELQUIN_ENGINE_API_EXPORT_GUARD_H
 
 #include <utility>
+
+#include "engine/settings/engine_settings.h"
 
 namespace velquin {
 
@@ -11,9 +14,20 @@ template<typename Result, typename Body>
 Result exportGuard(Result failure, Body &&body) noexcept
 {
     try {
+        const EngineScope scope;
         return std::forward<Body>(body)();
     } catch (...) {
         return failure;
+    }
+}
+
+// The same for an export without a result: anything thrown ends the body and nothing more.
+template<typename Body>
+void exportGuard(Body &&body) noexcept
+{
+    try {
+        std::forward<Body>(body)();
+    } catch (...) {
     }
 }
 

@@ -6,9 +6,11 @@
 #include <SplashOutputDev.h>
 #include <splash/SplashBitmap.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,21 +68,31 @@ struct RunOptions {
     ProgressCallback callback;
 };
 
-// Pixels of one side: points × resolution / 72, to the nearest pixel, as the raster device
-// sizes its bitmap.
+// Pixels of one side as the raster device sizes its bitmap: points × resolution / 72 to the
+// nearest pixel, and at least one (a page smaller than a pixel still renders, as in poppler).
 long long pixels(double points, int dpi)
 {
-    return std::llround(points * dpi / 72.0);
+    const double v = points * dpi / 72.0;
+    if (!(v < 1e12)) // beyond any raster, or not a number
+        return std::numeric_limits<long long>::max();
+    return std::max(1LL, std::llround(v));
 }
 
-bool pageFits(PDFDoc *doc, int page, const RunOptions &o, int bpp)
+// What becomes of a page before it is rendered.
+enum class PageCheck { Render, Unreadable, TooLarge };
+
+PageCheck checkPage(PDFDoc *doc, int page, const RunOptions &o, int bpp)
 {
+    // A page the page tree does not yield would leave the raster device's last bitmap.
+    if (!doc->getPage(page))
+        return PageCheck::Unreadable;
     const long long w = pixels(getPageCropWidthRotated(doc, page), o.xDpi);
     const long long h = pixels(getPageCropHeightRotated(doc, page), o.yDpi);
-    if (w < 1 || h < 1 || w > 0x7FFFFFFF / 4 || h > 0x7FFFFFFF / 4)
-        return false;
+    // The raster device keeps sides and row sizes in ints.
+    if (w > 0x7FFFFFFF / 4 || h > 0x7FFFFFFF / 4)
+        return PageCheck::TooLarge;
     const long long rowBytes = (w * bpp + 7) / 8;
-    return rowBytes * h <= kMaxPageRasterBytes;
+    return rowBytes > kMaxPageRasterBytes / h ? PageCheck::TooLarge : PageCheck::Render;
 }
 
 std::string pageFileName(const RunOptions &o, int page, const char *ext)
@@ -88,6 +100,19 @@ std::string pageFileName(const RunOptions &o, int page, const char *ext)
     char number[16];
     std::snprintf(number, sizeof number, "%04d", page);
     return o.folder + o.prefix + number + ext;
+}
+
+// Whether a file the run would write is the document itself (by any name or link): then the
+// run writes nothing at all.
+bool writesOverDocument(PDFDoc *doc, const RunOptions &o, int first, int last, const char *ext)
+{
+    const platform::FileIdentity input = documentFile(doc);
+    if (o.multiPage)
+        return input.named_by(o.folder + o.prefix + ext);
+    for (int page = first; page <= last; ++page)
+        if (input.named_by(pageFileName(o, page, ext)))
+            return true;
+    return false;
 }
 
 // Builds the kit image of the rendered page: options, resolutions, rows, upright.
@@ -132,7 +157,7 @@ public:
     // page rendered without an image (out of memory) is counted: true with a null image.
     bool render(int page, std::shared_ptr<imaging::Image> &image)
     {
-        if (!pageFits(doc_, page, o_, f_.bpp))
+        if (checkPage(doc_, page, o_, f_.bpp) != PageCheck::Render)
             return false;
         if (stop_)
             doc_->displayPage(&out_, page, o_.xDpi, o_.yDpi, 0, false, true, false, stopRequested, const_cast<StopFlag *>(stop_));
@@ -307,6 +332,8 @@ int runPages(PDFDoc *doc, const RunOptions &o)
         first = 1;
         last = count;
     }
+    if (writesOverDocument(doc, o, first, last, f.fmt.ext))
+        return -1;
     const int threads = exportWorkerCount();
     if (threads < 2 || last - first < 1)
         return runPagesHere(doc, o, f, first, last);

@@ -24,7 +24,8 @@ constexpr long long kMaxPageRasterBytes = 1LL << 30;
 constexpr int kMaxMultiPageImages = 10240;
 
 // Stores the kit image type and copies the extension with its dot into `ext` (at least 5
-// characters). Always true.
+// characters). Always true. Nothing here calls them: the workers read the format table in
+// place rather than copy the extension into a buffer.
 bool imageFormatInfo(int format, int *type, char *ext);
 bool imageFormatInfoW(int format, int *type, char16_t *ext);
 

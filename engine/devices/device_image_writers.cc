@@ -71,11 +71,12 @@ uint32_t rowStride(int width, int bitsPerPixel)
     return static_cast<uint32_t>((static_cast<unsigned long long>(width) * bitsPerPixel + 31) / 32 * 4);
 }
 
-// stride × height, or 0 when the file's size would not fit its 32-bit size field.
+// stride × height, or 0 when the whole file would be larger than the writers' limit (which
+// also keeps it within the format's 32-bit size field).
 uint32_t bmpImageSize(uint32_t stride, int height, uint32_t pixelOffset)
 {
     const unsigned long long size = static_cast<unsigned long long>(stride) * static_cast<unsigned>(height);
-    if (size + pixelOffset > 0xFFFFFFFFull)
+    if (size + pixelOffset > kMaxDeviceImageFileBytes)
         return 0;
     return static_cast<uint32_t>(size);
 }
@@ -128,7 +129,7 @@ uint8_t bmpComponent(int component)
     return static_cast<uint8_t>(static_cast<int>(component / 65536.0 * 255 + 0.5));
 }
 
-bool copyDctImage(Stream *str, const std::string &path)
+bool copyDctImage(Stream *str, const std::string &path, uint64_t maxBytes)
 {
     Stream *raw = str ? str->getNextStream() : nullptr;
     if (!raw)
@@ -137,10 +138,17 @@ bool copyDctImage(Stream *str, const std::string &path)
     if (!file)
         return false;
     raw->reset();
-    for (int c; (c = raw->getChar()) != EOF;)
+    uint64_t copied = 0;
+    bool fits = true;
+    for (int c; (c = raw->getChar()) != EOF;) {
+        if (++copied > maxBytes) {
+            fits = false;
+            break;
+        }
         std::fputc(c, file.get());
+    }
     raw->close();
-    return finish(std::move(file), path, true);
+    return finish(std::move(file), path, fits);
 }
 
 bool writeImageBmp24(Stream *str, const std::string &path, int width, int height, GfxImageColorMap *colorMap,

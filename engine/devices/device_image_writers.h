@@ -1,6 +1,7 @@
 // The files of the image pipeline: the JPEG copy and the two BMP layouts. Each writer creates
 // (or replaces) the file at `path` (UTF-8) and answers whether the whole file was written; a
-// file that could not be completed is removed again. The BMP writers set *dataRead (when given)
+// file that could not be completed is removed again, and none is larger than
+// kMaxDeviceImageFileBytes. The BMP writers set *dataRead (when given)
 // to whether they began reading the stream: when they fail without reading, an inline image's
 // data still lies in the content stream.
 #ifndef VELQUIN_ENGINE_DEVICES_DEVICE_IMAGE_WRITERS_H
@@ -14,9 +15,14 @@ class Stream;
 
 namespace velquin {
 
+// Largest file a writer makes, as for the page rasters of the image exports: a few bytes of a
+// PDF can describe an image of gigabytes. A larger image gets no file.
+constexpr uint64_t kMaxDeviceImageFileBytes = uint64_t(1) << 30;
+
 // Copies the bytes beneath the DCT filter (the JPEG data, after any filter that comes before
-// DCT) unchanged. False when the file cannot be opened; then nothing is read.
-bool copyDctImage(Stream *str, const std::string &path);
+// DCT) unchanged. False when the file cannot be opened; then nothing is read. False, and no
+// file, when the data runs past maxBytes (filters before DCT can inflate a little data).
+bool copyDctImage(Stream *str, const std::string &path, uint64_t maxBytes = kMaxDeviceImageFileBytes);
 
 // 24 bits a pixel through the colour map, rows bottom-up. The stream is read through a pixel
 // reader of width × components × bits.

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/devices/html_document_frame.h"
 #include "engine/devices/html_paths.h"
-#include "engine/devices/html_text.h"
 #include "engine/devices/unicode_units.h"
 #include "platform/file_system.h"
 
@@ -20,15 +20,17 @@ HtmlFlowOutputDev::HtmlFlowOutputDev(const char *path) : HtmlFlowOutputDev(htmlW
 
 HtmlFlowOutputDev::HtmlFlowOutputDev(const char16_t *path) : HtmlOutputDev(path)
 {
-    // As the positioned device: without a folder for the images (a missing or read-only output
-    // folder, a file in the way) the export reports a failure instead of writing nothing.
-    const std::string folder = imageFolderPath();
-    ok = platform::make_directory(folder) || platform::is_directory(folder);
+    // Without the folder the images are not written, but the pages' text still is.
+    platform::make_directory(imageFolderPath());
 }
 
 void HtmlFlowOutputDev::startPage(int pageNum, GfxState *, XRef *)
 {
     openPageFile(pageNum);
+    // A page that cannot be written (a missing or read-only output folder) fails the export
+    // once the pages are done, instead of reporting nothing written as success.
+    if (!htmlFile)
+        ok = false;
 }
 
 void HtmlFlowOutputDev::endPage()

@@ -15,7 +15,8 @@ class HtmlFlowOutputDev : public HtmlOutputDev
 {
 public:
     // The output path names the HTML file; its page files and the Images folder derive from
-    // it. The folder is made here; the device is not ok when it neither exists nor can be made.
+    // it. The folder is made here when it can be; the device stays ok until a page file cannot
+    // be opened.
     explicit HtmlFlowOutputDev(const char *path);
     explicit HtmlFlowOutputDev(const char16_t *path);
 

@@ -1,7 +1,7 @@
 #include "engine/devices/html_paths.h"
 
 #include "engine/devices/device_image_file.h"
-#include "engine/devices/html_text.h"
+#include "engine/devices/html_document_frame.h"
 #include "platform/text_encoding.h"
 
 namespace velquin {

@@ -6,8 +6,8 @@
 
 #include <GfxFont.h>
 
+#include "engine/devices/html_document_frame.h"
 #include "engine/devices/html_paths.h"
-#include "engine/devices/html_text.h"
 #include "engine/devices/unicode_units.h"
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"

@@ -22,7 +22,8 @@ class TextOutputDev : public OutputDev
 {
 public:
     // Opens the named file for appending; a null name writes nothing (the device is still ok).
-    // `append` is not used: the file is always appended to.
+    // `append` is not used: the file is always appended to, and the text export has already
+    // emptied it when the caller asked not to append. It stays for the constructor's form.
     TextOutputDev(const char *fileName, bool physLayout, bool rawOrder, bool append);
     // The same with a UTF-16 file name.
     TextOutputDev(const char16_t *fileName, bool physLayout, bool rawOrder, bool append);

@@ -4,11 +4,11 @@
 #include <GlobalParams.h>
 #include <goo/GooString.h>
 
-#include <dlfcn.h>
 #include <strings.h>
 
 #include "engine/settings/engine_settings.h"
 #include "engine/settings/language_support.h"
+#include "engine/settings/poppler_replacements.h"
 #include "platform/file_system.h"
 
 namespace velquin {
@@ -34,13 +34,13 @@ const CjkNamedFont cjkNamedFontTab[kCjkNamedFontSlots] = {
 
 // Poppler has no table of named CID display fonts, nor of CID display fonts by character
 // collection; its system-font look-up is where a non-embedded font finds its file. This
-// definition replaces poppler's exported one (libpoppler calls it through its PLT): a CID font
-// whose name the engine registered gets that TrueType file; else one whose collection has a
-// registered font gets that, when the file exists; everything else goes on to poppler's own
-// look-up.
+// definition replaces poppler's exported one (see poppler_replacements.h): for the engine's
+// settings, a CID font whose name the engine registered gets that TrueType file; else one whose
+// collection has a registered font gets that, when the file exists; everything else, and every
+// look-up of another settings object, goes on to poppler's own look-up.
 GooString *GlobalParams::findSystemFontFile(const GfxFont *font, SysFontType *type, int *fontNum, GooString *substituteFontName, const GooString *base14Name)
 {
-    if (font && font->isCIDFont()) {
+    if (this == velquin::engineSettings().params && font && font->isCIDFont()) {
         const std::string *path = font->getName() ? velquin::findNamedCIDFontTT(*font->getName()) : nullptr;
         if (!path) {
             const GooString *collection = static_cast<const GfxCIDFont *>(font)->getCollection();
@@ -56,6 +56,6 @@ GooString *GlobalParams::findSystemFontFile(const GfxFont *font, SysFontType *ty
         }
     }
     using Original = GooString *(*)(GlobalParams *, const GfxFont *, SysFontType *, int *, GooString *, const GooString *);
-    static const auto original = reinterpret_cast<Original>(dlsym(RTLD_NEXT, "_ZN12GlobalParams18findSystemFontFileEPK7GfxFontP11SysFontTypePiP9GooStringPKS6_"));
+    const auto original = velquin::popplerOriginalAs<Original>(velquin::Replaced::FindSystemFontFile);
     return original ? original(this, font, type, fontNum, substituteFontName, base14Name) : nullptr;
 }

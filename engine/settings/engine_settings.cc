@@ -4,7 +4,10 @@
 #include <GlobalParams.h>
 #include <SplashOutputDev.h>
 
+#include <atomic>
+
 #include "engine/settings/cjk_named_fonts.h"
+#include "engine/settings/poppler_replacements.h"
 #include "platform/file_system.h"
 #include "platform/locations.h"
 
@@ -12,21 +15,29 @@ namespace velquin {
 
 namespace {
 
-// The engine reports failures through return values only; poppler's diagnostics would reach
-// the caller's stderr.
-void silentErrors(ErrorCategory, Goffset, const char *) { }
-
 // A data folder that cannot hold anything ("/dev/null/..." is never a folder), so that
 // poppler registers no data of its own.
 constexpr const char *kNoDataFolder = "/dev/null";
 
 struct SettingsHolder {
     EngineSettings settings;
+    bool setUp = false;
+    // The engine call in progress: its depth, and the settings it put aside. The depth is read
+    // by an export's page workers while a progress callback may nest a call.
+    std::atomic<int> depth{0};
+    bool activated = false;
+    GlobalParams *hostParams = nullptr;
+    // The error callback the host last set through the engine's replacement, if it did.
+    ErrorCallback hostErrorCallback = nullptr;
+    bool hostErrorCallbackSeen = false;
+
     SettingsHolder()
     {
         settings.params = new GlobalParams(kNoDataFolder);
         settings.params->setTextEncoding("Latin1");
-        setErrorCallback(silentErrors);
+        // The engine reports failures through return values only: with no error callback set,
+        // poppler says nothing while these settings are the active ones.
+        settings.params->setErrQuiet(true);
     }
     ~SettingsHolder()
     {
@@ -47,20 +58,89 @@ EngineSettings &engineSettings()
     return holder.settings;
 }
 
+namespace {
+
+// Poppler's one settings pointer serves the host too: the engine's settings take its place
+// for an engine call and give it back after, so that neither deletes the other's.
+void activate()
+{
+    SettingsHolder &h = holder;
+    if (h.activated || globalParams.get() == h.settings.params)
+        return;
+    h.hostParams = globalParams.release();
+    globalParams.reset(h.settings.params);
+    h.activated = true;
+}
+
+void deactivate()
+{
+    SettingsHolder &h = holder;
+    if (!h.activated)
+        return;
+    (void)globalParams.release();
+    globalParams.reset(h.hostParams);
+    h.hostParams = nullptr;
+    h.activated = false;
+}
+
+// The host's error callback can be put aside only when the engine knows it: every setting of
+// it came through the engine's replacement, or one did since libvelquin was loaded. Otherwise
+// (a host that set one before it loaded libvelquin) it stays; the quiet settings still silence
+// poppler's default output.
+bool errorCallbackKnown()
+{
+    return replacedFromTheStart(Replaced::SetErrorCallback) || holder.hostErrorCallbackSeen;
+}
+
+void popplerSetErrorCallback(ErrorCallback callback)
+{
+    if (const auto original = popplerOriginalAs<void (*)(ErrorCallback)>(Replaced::SetErrorCallback))
+        original(callback);
+}
+
+} // namespace
+
 int initGlobalParams()
 {
     EngineSettings &s = holder.settings;
-    if (globalParams)
+    if (holder.depth > 0)
+        activate();
+    else if (!globalParams)
+        globalParams.reset(s.params); // no engine call runs (white-box callers): for good
+    if (holder.setUp)
         return 1;
-    globalParams.reset(s.params);
+    holder.setUp = true;
     s.continuousView = false;
     s.params->setupBaseFonts(nullptr);
     s.enableT1lib = s.enableFreeType = s.antialias = true;
     s.errQuiet = false;
-    s.params->setErrQuiet(false);
 
     registerCjkNamedFonts(platform::fonts_folder());
     return 1;
+}
+
+EngineScope::EngineScope()
+{
+    if (holder.depth++ > 0)
+        return;
+    if (errorCallbackKnown())
+        popplerSetErrorCallback(nullptr);
+    if (holder.setUp)
+        activate();
+}
+
+EngineScope::~EngineScope()
+{
+    if (--holder.depth > 0)
+        return;
+    deactivate();
+    if (errorCallbackKnown())
+        popplerSetErrorCallback(holder.hostErrorCallback);
+}
+
+bool engineCallRunning()
+{
+    return holder.depth > 0;
 }
 
 void applyRasterSettings(SplashOutputDev *out)
@@ -100,3 +180,15 @@ const std::string *findNamedCIDFontTT(const std::string &name)
 }
 
 } // namespace velquin
+
+// Poppler's setErrorCallback, replaced so that the engine knows the host's callback and can
+// give it back after an engine call; the host's setting takes effect at once, or when the
+// engine call in progress ends.
+void setErrorCallback(ErrorCallback callback)
+{
+    const bool engineQuiets = velquin::engineCallRunning() && velquin::errorCallbackKnown();
+    velquin::holder.hostErrorCallback = callback;
+    velquin::holder.hostErrorCallbackSeen = true;
+    if (!engineQuiets)
+        velquin::popplerSetErrorCallback(callback);
+}

@@ -20,16 +20,16 @@ enum class TextEol { Unix, Dos, Mac };
 
 struct EngineSettings {
     GlobalParams *params = nullptr; // engineGlobalParams; owned by this object until activated
-    TextEol textEOL = TextEol::Dos;
+    TextEol textEOL = TextEol::Dos; // read by nothing: the text device writes CR LF itself
     bool textPageBreaks = true;
-    bool textKeepTinyChars = false;
-    std::string initialZoom = "125";
-    bool continuousView = false;
+    bool textKeepTinyChars = false; // read by nothing: poppler's text page has no such switch
+    std::string initialZoom = "125"; // read by nothing: no viewer
+    bool continuousView = false;     // read by nothing: no viewer
     bool enableT1lib = true; // read by nothing: the raster device has only FreeType
     bool enableFreeType = true;
     bool antialias = true;
-    bool mapNumericCharNames = true;
-    bool errQuiet = false;
+    bool mapNumericCharNames = true; // read by nothing: poppler has no such switch
+    bool errQuiet = false;           // read by nothing: poppler's own switch is set beside it
     // Named CID display fonts (TrueType): font name, as the document's bytes, to file path.
     std::map<std::string, std::string> namedCIDFontsTT;
 };
@@ -37,9 +37,24 @@ struct EngineSettings {
 // The settings object, built when the library is loaded. Valid for the library's life.
 EngineSettings &engineSettings();
 
-// Activates the settings once per load: points `globalParams` at them, switches the font
-// engines on and registers the named CJK fonts found in the fonts folder. Always 1.
+// Sets the settings up once per load: switches the font engines on and registers the named CJK
+// fonts found in the fonts folder, and makes them poppler's active settings (`globalParams`):
+// for the rest of the engine call when one runs, else for good. Always 1.
 int initGlobalParams();
+
+// Every export runs inside one: while it lives, poppler works with the engine's settings (once
+// they are set up) and its error messages are quiet; after, a host that uses poppler itself
+// has its own settings and error output back. Nested scopes act once.
+class EngineScope {
+public:
+    EngineScope();
+    ~EngineScope();
+    EngineScope(const EngineScope &) = delete;
+    EngineScope &operator=(const EngineScope &) = delete;
+};
+
+// Whether an engine call runs (an EngineScope lives).
+bool engineCallRunning();
 
 // Hands the raster device the settings that poppler keeps on it (FreeType, anti-aliasing of
 // fonts and vectors); call before startDoc.

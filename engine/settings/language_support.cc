@@ -3,20 +3,23 @@
 #include <GlobalParams.h>
 #include <goo/GooString.h>
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
-#include "engine/api/export_guard.h"
 #include "engine/settings/engine_settings.h"
+#include "engine/settings/poppler_replacements.h"
 #include "platform/file_system.h"
 #include "platform/locations.h"
-#include "velquin.h"
 
 // Poppler keeps its adders private, but exports them: the engine registers its CID-to-Unicode
 // and Unicode-map files in poppler's own tables through them (each replaces an earlier entry
 // of its key), so poppler's look-ups find them unchanged.
 __attribute__((visibility("default"))) void poppler_addCIDToUnicode(GlobalParams *, const GooString *collection, const GooString *file) asm("_ZN12GlobalParams15addCIDToUnicodeEPK9GooStringS2_");
 __attribute__((visibility("default"))) void poppler_addUnicodeMap(GlobalParams *, const GooString *encoding, const GooString *file) asm("_ZN12GlobalParams13addUnicodeMapEPK9GooStringS2_");
+// Reads a glyph-name-to-Unicode file into the settings' table at once (poppler keeps no list of
+// such files, only their contents).
+__attribute__((visibility("default"))) void poppler_parseNameToUnicode(GlobalParams *, const GooString *file) asm("_ZN12GlobalParams18parseNameToUnicodeEPK9GooString");
 
 namespace velquin {
 
@@ -104,25 +107,83 @@ void registerFonts()
     record(LanguageTable::CIDDisplayFont, "Unidocs-Korea1", korea);
 }
 
+void addCIDToUnicode(GlobalParams *params, const std::string &collection, const std::string &path)
+{
+    const GooString key(collection), file(path);
+    poppler_addCIDToUnicode(params, &key, &file);
+    record(LanguageTable::CIDToUnicode, collection, path);
+}
+
+void addUnicodeMap(GlobalParams *params, const std::string &encoding, const std::string &path)
+{
+    const GooString key(encoding), file(path);
+    poppler_addUnicodeMap(params, &key, &file);
+    record(LanguageTable::UnicodeMap, encoding, path);
+}
+
+// The names of a folder's files (or sub-folders), sorted so that registration is the same on
+// every file system.
+std::vector<std::string> namesIn(const std::string &folder, bool folders)
+{
+    std::vector<std::string> names;
+    for (const platform::DirectoryEntry &e : platform::list_directory(folder))
+        if (e.name != "." && e.name != ".." && e.is_directory == folders)
+            names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder as poppler-data installs it: every collection of cMap/ gets its folder (searched
+// for its CMaps and for the CMaps that ToUnicode maps build on), every file of cidToUnicode/
+// and unicodeMap/ is registered under its own name, nameToUnicode/ is read.
+void registerPopplerData(GlobalParams *params, const std::string &folder)
+{
+    for (const std::string &name : namesIn(folder + "cidToUnicode", false))
+        addCIDToUnicode(params, name, folder + "cidToUnicode/" + name);
+    for (const std::string &name : namesIn(folder + "unicodeMap", false))
+        addUnicodeMap(params, name, folder + "unicodeMap/" + name);
+    const std::vector<std::string> collections = namesIn(folder + "cMap", true);
+    for (const std::string &name : collections)
+        record(LanguageTable::CMapFolder, name, folder + "cMap/" + name);
+    for (const std::string &name : collections)
+        record(LanguageTable::ToUnicodeFolder, {}, folder + "cMap/" + name);
+    for (const std::string &name : namesIn(folder + "nameToUnicode", false)) {
+        const GooString file(folder + "nameToUnicode/" + name);
+        poppler_parseNameToUnicode(params, &file);
+        record(LanguageTable::NameToUnicode, {}, file.toStr());
+    }
+}
+
 } // namespace
+
+bool isPopplerDataFolder(const std::string &path)
+{
+    return !path.empty() && platform::is_directory(path + "/cMap");
+}
 
 bool setupLanguageSupport(GlobalParams *params)
 {
+    if (isPopplerDataFolder(rcPath)) {
+        std::string folder = rcPath;
+        if (folder.back() != '/')
+            folder += '/';
+        if (folder.size() > kMaxRcPath)
+            return false;
+        std::memcpy(rcPath, folder.c_str(), folder.size() + 1);
+        registerPopplerData(params, folder);
+        registerFonts();
+        return true;
+    }
+
     const std::string rc = normalisedRcPath(rcPath);
     if (rc.size() > kMaxRcPath)
         return false;
     std::memcpy(rcPath, rc.c_str(), rc.size() + 1);
 
-    for (const Row &row : kCIDToUnicodeRows) {
-        const GooString key(row.key), file(rc + row.value);
-        poppler_addCIDToUnicode(params, &key, &file);
-        record(LanguageTable::CIDToUnicode, row.key, file.toStr());
-    }
-    for (const Row &row : kUnicodeMapRows) {
-        const GooString key(row.key), file(rc + row.value);
-        poppler_addUnicodeMap(params, &key, &file);
-        record(LanguageTable::UnicodeMap, row.key, file.toStr());
-    }
+    for (const Row &row : kCIDToUnicodeRows)
+        addCIDToUnicode(params, row.key, rc + row.value);
+    for (const Row &row : kUnicodeMapRows)
+        addUnicodeMap(params, row.key, rc + row.value);
     for (const Row &row : kCMapRows)
         record(LanguageTable::CMapFolder, row.key, rc + row.value);
     for (const Row &row : kCMapRows)
@@ -177,36 +238,19 @@ FILE *openInFolder(const std::string &folder, const GooString *name)
 
 } // namespace velquin
 
-using namespace velquin;
-
-extern "C" {
-
-VELQUIN_API int VELQUIN_CALL SetRCPath(const char *path)
-{
-    return exportGuard(0, [&] {
-        // A path that rcPath cannot hold is refused rather than cut.
-        if (!path || std::strlen(path) >= kRcPathBuffer)
-            return 0;
-        char previous[kRcPathBuffer];
-        std::memcpy(previous, rcPath, sizeof previous);
-        std::strcpy(rcPath, path);
-        if (!setupLanguageSupport(engineSettings().params))
-            std::memcpy(rcPath, previous, sizeof previous);
-        return 0;
-    });
-}
-
-} // extern "C"
-
-// The CMap and ToUnicode look-ups are poppler's exported ones, replaced here (libpoppler calls
-// them through its PLT): poppler has no adder for ToUnicode folders, and its CMap-folder table
-// keeps every folder ever added for a collection in an unspecified order, where the latest
-// SetRCPath must win. Poppler's own tables stay empty (the engine gives it no data folder), so
-// nothing of poppler's is lost.
+// The CMap and ToUnicode look-ups are poppler's exported ones, replaced here (see
+// poppler_replacements.h): poppler has no adder for ToUnicode folders, and its CMap-folder
+// table keeps every folder ever added for a collection in an unspecified order, where the
+// latest SetRCPath must win. They answer so for the engine's settings only; any other settings
+// object (a host's own) gets poppler's answer.
 
 // A predefined CMap: in the newest folder registered for its collection only.
 FILE *GlobalParams::findCMapFile(const GooString *collection, const GooString *cMapName)
 {
+    if (this != velquin::engineSettings().params) {
+        const auto original = velquin::popplerOriginalAs<FILE *(*)(GlobalParams *, const GooString *, const GooString *)>(velquin::Replaced::FindCMapFile);
+        return original ? original(this, collection, cMapName) : nullptr;
+    }
     const std::string *folder = collection ? velquin::findCMapFolder(collection->toStr()) : nullptr;
     return folder ? velquin::openInFolder(*folder, cMapName) : nullptr;
 }
@@ -215,6 +259,10 @@ FILE *GlobalParams::findCMapFile(const GooString *collection, const GooString *c
 // collection that a substitute TrueType font is mapped through: the folders oldest first.
 FILE *GlobalParams::findToUnicodeFile(const GooString *name)
 {
+    if (this != velquin::engineSettings().params) {
+        const auto original = velquin::popplerOriginalAs<FILE *(*)(GlobalParams *, const GooString *)>(velquin::Replaced::FindToUnicodeFile);
+        return original ? original(this, name) : nullptr;
+    }
     for (const std::string &folder : velquin::toUnicodeFolders())
         if (FILE *f = velquin::openInFolder(folder, name))
             return f;

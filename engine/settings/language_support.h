@@ -31,6 +31,7 @@ enum class LanguageTable {
     CMapFolder,     // collection -> CMap folder (findCMapFile, replaced)
     ToUnicodeFolder, // one ordered list of folders (findToUnicodeFile, replaced)
     CIDDisplayFont, // collection -> TrueType file (findSystemFontFile, replaced)
+    NameToUnicode,  // a glyph-name table read into the settings (poppler-data layout only)
 };
 
 struct LanguageEntry {
@@ -39,7 +40,12 @@ struct LanguageEntry {
     std::string value;
 };
 
-// Normalises rcPath and registers the 26 entries of its folder and of the fonts folder in
+// A folder laid out as poppler-data installs it (cMap/<collection>/, cidToUnicode/,
+// unicodeMap/, nameToUnicode/), told apart by its cMap folder.
+bool isPopplerDataFolder(const std::string &path);
+
+// For a poppler-data folder, registers what it holds (every collection, table and map found,
+// sorted by name) and the font rows. Otherwise normalises rcPath and registers the 26 entries of its folder and of the fonts folder in
 // `params`, beside what earlier calls registered. False, with nothing changed, when the
 // normalised path would not fit the composition buffer.
 bool setupLanguageSupport(GlobalParams *params);

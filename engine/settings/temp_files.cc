@@ -2,9 +2,13 @@
 
 #include <goo/GooString.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -15,30 +19,61 @@ namespace velquin {
 
 namespace {
 
-// The sub-folder shares the file prefix, so that remove_temp_folder clears exactly it.
-constexpr const char *kSubFolder = "ORV";
 constexpr const char *kPrefix = "ORV";
 
+// The folder is the user's own: /tmp is shared, so a fixed name would let whoever makes it
+// first block (or read) everyone else's files.
 std::string engineTempFolder()
 {
-    return platform::temp_folder() + kSubFolder;
+    return platform::temp_folder() + kPrefix + "-" + std::to_string(geteuid());
 }
 
-void removeTree(const std::string &folder)
+// Opens the engine's folder without following a link at its name. With `make`, creates it
+// (0700) when missing, and takes it only when it is a real folder of this user that no one else
+// may enter (a folder of ours with other permissions gets 0700 again). -1 otherwise.
+int openEngineFolder(const std::string &folder, bool make)
 {
-    if (folder.empty())
-        return;
-    for (const platform::DirectoryEntry &e : platform::list_directory(folder)) {
-        if (e.name == "." || e.name == "..")
-            continue;
-        const std::string full = folder + "/" + e.name;
-        platform::set_normal_attributes(full);
-        if (e.is_directory)
-            removeTree(full);
-        else
-            platform::delete_file(full);
+    if (make && mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return -1;
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || ((st.st_mode & 07777) != 0700 && fchmod(fd, 0700) != 0)) {
+        close(fd);
+        return -1;
     }
-    platform::remove_directory(folder);
+    return fd;
+}
+
+// Empties the folder open as `fd` and closes it. Entries are reached through the folder's
+// descriptor and a link is removed, never followed, so nothing outside the tree is touched.
+void removeContents(int fd)
+{
+    DIR *dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return;
+    }
+    while (const dirent *e = readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        struct stat st;
+        if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            const int child = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0) {
+                // A read-only folder must be made writable before its entries can go.
+                fchmod(child, (st.st_mode & 07777) | S_IRWXU);
+                removeContents(child);
+            }
+            unlinkat(dirfd(dir), e->d_name, AT_REMOVEDIR);
+        } else {
+            unlinkat(dirfd(dir), e->d_name, 0);
+        }
+    }
+    closedir(dir);
 }
 
 } // namespace
@@ -48,11 +83,13 @@ bool make_temp_file(char *path)
     if (!path)
         return false;
     const std::string folder = engineTempFolder();
-    if (!platform::path_exists(folder))
-        platform::make_directory(folder);
     std::string pattern = folder + "/" + kPrefix + "XXXXXX";
     if (pattern.size() > platform::kMaxPath)
         return false;
+    const int folderFd = openEngineFolder(folder, true);
+    if (folderFd < 0)
+        return false;
+    close(folderFd);
     const int fd = mkstemp(pattern.data());
     if (fd < 0)
         return false;
@@ -83,7 +120,12 @@ bool openTempFile(GooString **name, FILE **file, const char *mode, const char *e
 
 bool remove_temp_folder()
 {
-    removeTree(engineTempFolder());
+    const std::string folder = engineTempFolder();
+    const int fd = openEngineFolder(folder, false);
+    if (fd >= 0) {
+        removeContents(fd);
+        rmdir(folder.c_str());
+    }
     return true;
 }
 

@@ -105,6 +105,24 @@ TEST_F(DeviceImagePipeline, UnwritableFolderUsesUpTheNumber)
     EXPECT_EQ(imageState.imageCounter, 2);
 }
 
+TEST_F(DeviceImagePipeline, ImagesWhoseFileWouldPassOneGibibyteAreNotWritten)
+{
+    // Sizes whose BMP is just over 1 GiB: no data is needed, they are refused before any is read.
+    state.setCTM(400, 0, 0, -400, 0, 500);
+    MemStream str(samples.data(), 0, samples.size(), Object(objNull));
+    for (ImageWriteOrder order : {ImageWriteOrder::RectFirst, ImageWriteOrder::FileFirst}) {
+        DeviceImageFile file;
+        EXPECT_FALSE(writeDeviceImage(imageState, &state, &str, 18919, 18919, grey.get(), false, order, &file)); // 24 bits
+        EXPECT_FALSE(writeDeviceImage(imageState, &state, &str, 65536, 131073, oneBit.get(), false, order, &file));
+        EXPECT_FALSE(writeDeviceImageMask(imageState, &state, &str, 65536, 131073, false, false, order, &file));
+        EXPECT_TRUE(draw(order, grey.get(), &file)); // the next image is written
+    }
+    EXPECT_EQ(imageState.imageCounter, 8);
+    std::string names;
+    testpdf::runCommand("ls '" + dir.path() + "'", &names);
+    EXPECT_EQ(names, "$PDF4.BMP\n$PDF8.BMP\n");
+}
+
 std::string pixelOf(const std::string &path, int x, int y)
 {
     std::string out;

@@ -7,9 +7,11 @@
 
 #include <GfxState.h>
 #include <Object.h>
+#include <PDFDoc.h>
 #include <Stream.h>
 
 #include "engine/devices/device_image_writers.h"
+#include "pdf_builder.h"
 #include "temp_dir.h"
 
 namespace velquin {
@@ -128,10 +130,35 @@ TEST(DeviceImageBmp, RefusesWithoutReadingWhenTheFileCannotBeMade)
     EXPECT_FALSE(dataRead);
     EXPECT_FALSE(writeImageBmp1(nullptr, dir.file("x.bmp"), 4, 4, false));
     EXPECT_FALSE(writeImageBmp1(str.get(), "", 4, 4, false));
-    // A file larger than the format's 32-bit size fields can say.
+    // A file larger than the format's 32-bit size fields can say (and than the writers' limit).
     EXPECT_FALSE(writeImageBmp24(str.get(), dir.file("huge.bmp"), 1 << 20, 1 << 12, map.get(), &dataRead));
     EXPECT_FALSE(dataRead);
     EXPECT_FALSE(testpdf::readFile(dir.file("huge.bmp")).size());
+}
+
+TEST(DeviceImageJpeg, CopiesTheDataBeneathUpToTheLimit)
+{
+    testpdf::TempDir dir;
+    const std::string jpeg = testpdf::encodeJpeg(4, 4, 3, testpdf::gradientSamples(4, 4, 3));
+    testpdf::PdfBuilder pdf;
+    const int image = pdf.jpegImage(4, 4, 3, jpeg);
+    pdf.addPage({});
+    ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
+    PDFDoc doc(std::make_unique<GooString>(dir.file("in.pdf")));
+    ASSERT_TRUE(doc.isOk());
+    const struct {
+        uint64_t maxBytes;
+        bool written;
+    } cases[] = {{kMaxDeviceImageFileBytes, true}, {jpeg.size(), true}, {jpeg.size() - 1, false}};
+    for (const auto &c : cases) {
+        const std::string path = dir.file("c.jpg");
+        Object str = doc.getXRef()->fetch(image, 0);
+        ASSERT_TRUE(str.isStream());
+        ASSERT_EQ(str.getStream()->getKind(), strDCT);
+        EXPECT_EQ(copyDctImage(str.getStream(), path, c.maxBytes), c.written) << c.maxBytes;
+        EXPECT_EQ(testpdf::readFile(path), c.written ? jpeg : "") << c.maxBytes;
+        std::remove(path.c_str());
+    }
 }
 
 } // namespace

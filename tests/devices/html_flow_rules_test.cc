@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "engine/devices/html_document_frame.h"
 #include "engine/devices/html_paths.h"
-#include "engine/devices/html_text.h"
 #include "pdf_builder.h"
 #include "temp_dir.h"
 #include "velquin.h"

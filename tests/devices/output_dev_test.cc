@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/settings/engine_settings.h"
 #include "engine/api/document_handle.h"
 #include "engine/devices/output_dev.h"
 #include "pdf_builder.h"
@@ -73,6 +74,7 @@ TEST_P(DeviceCoordinates, TopLeftCharacterArrivesAtOrigin)
     testpdf::TempDir dir;
     ASSERT_TRUE(pdf.write(dir.file("corner.pdf")));
     const VqHandle handle = OpenPDF(dir.file("corner.pdf").c_str(), nullptr);
+    velquin::initGlobalParams(); // poppler is driven directly here, with the engine's settings
     ASSERT_GT(handle, 0);
 
     for (double dpi : {72.0, 96.0}) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/settings/engine_settings.h"
 #include "engine/api/document_handle.h"
 #include "engine/devices/text_output_dev.h"
 #include "pdf_builder.h"
@@ -28,6 +29,7 @@ protected:
         const std::string in = dir.file("in.pdf");
         EXPECT_TRUE(pdf.write(in));
         const VqHandle handle = OpenPDF(in.c_str(), nullptr);
+        velquin::initGlobalParams(); // poppler is driven directly here, with the engine's settings
         EXPECT_GT(handle, 0);
         const std::string out = dir.file("out.txt");
         std::remove(out.c_str());
@@ -70,6 +72,7 @@ using Layout = std::vector<std::vector<int>>;
 Layout popplerLayout(const std::string &pdfPath)
 {
     const VqHandle handle = OpenPDF(pdfPath.c_str(), nullptr);
+    velquin::initGlobalParams(); // poppler is driven directly here, with the engine's settings
     Layout layout;
     ::TextOutputDev device(nullptr, false, 0, false, false);
     documentFromHandle(handle)->displayPage(&device, 1, 72, 72, 0, false, true, false);
@@ -207,6 +210,7 @@ TEST(TextDeviceFile, NoFileNameIsOkAndWritesNothing)
     pdf.addPage(page);
     ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
     const VqHandle handle = OpenPDF(dir.file("in.pdf").c_str(), nullptr);
+    velquin::initGlobalParams(); // poppler is driven directly here, with the engine's settings
     documentFromHandle(handle)->displayPage(&narrow, 1, 72, 72, 0, false, true, false);
     ClosePDF(handle);
 }

@@ -3,6 +3,7 @@
 
 #include <PDFDoc.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/api/document_handle.h"
@@ -220,4 +221,57 @@ TEST(Documents, PasswordsAreOwnerPasswordsOnly)
             }
         }
     }
+}
+
+// Values that are not live handles: the open calls' failure values, a closed handle and
+// numbers that no open returned. Every export refuses them as it refuses a null handle.
+TEST(Documents, ValuesThatAreNoLiveHandleAreRefused)
+{
+    TempDir dir;
+    // Both open at once, so that the live one cannot reuse the closed one's address.
+    const VqHandle closed = OpenPDF(samplePath().c_str(), nullptr);
+    const VqHandle live = OpenPDF(samplePath().c_str(), nullptr);
+    ASSERT_TRUE(isHandle(closed) && isHandle(live));
+    ASSERT_EQ(ClosePDF(closed), 0);
+    int stackWord = 0;
+    const VqHandle bad[] = {-1, -2, closed, 12345, reinterpret_cast<VqHandle>(&stackWord), live + 8};
+
+    VqWindow *tree = VqCreateTreeView();
+    uint8_t pixels[16 * 16 * 3] = {};
+    VqDC *dc = VqCreateDC(pixels, 16, 16, 48, 24);
+    const std::string out = dir.file("out");
+    const std::u16string wideOut = velquin::platform::utf8_to_utf16(out);
+    const char16_t *w = wideOut.c_str();
+    for (const VqHandle h : bad) {
+        SCOPED_TRACE(h);
+        EXPECT_EQ(ClosePDF(h), -1);
+        EXPECT_EQ(GetPageCount(h), -1);
+        EXPECT_EQ(GetPageWidth(h, 1), -1);
+        EXPECT_EQ(GetPageHeight(h, 1), -1);
+        EXPECT_EQ(GetInfo(h, 2), nullptr);
+        EXPECT_EQ(GetOutline(h, tree), 0);
+        EXPECT_EQ(GetPageFormHITEM(h, reinterpret_cast<VqTreeItem *>(1)), 0);
+        EXPECT_EQ(RenderDC(dc, h, 1, 50, 0, 0, 16, 16), -1);
+        const int images[] = {
+            PDF2BMP(h, out.c_str(), "p", 10, 10, 1, 1, nullptr), PDF2BMPW(h, w, u"p", 10, 10, 1, 1, nullptr),
+            PDF2PNG(h, out.c_str(), "p", 10, 10, 1, 1, nullptr), PDF2PNGW(h, w, u"p", 10, 10, 1, 1, nullptr),
+            PDF2GIF(h, out.c_str(), "p", 10, 10, 1, 1, nullptr), PDF2GIFW(h, w, u"p", 10, 10, 1, 1, nullptr),
+            PDF2PCX(h, out.c_str(), "p", 10, 10, 1, 1, nullptr), PDF2PCXW(h, w, u"p", 10, 10, 1, 1, nullptr),
+            PDF2TGA(h, out.c_str(), "p", 10, 10, 1, 1, nullptr), PDF2TGAW(h, w, u"p", 10, 10, 1, 1, nullptr),
+            PDF2JPG(h, out.c_str(), "p", 10, 10, 1, 1, nullptr, 90, 0), PDF2JPGW(h, w, u"p", 10, 10, 1, 1, nullptr, 90, 0),
+            PDF2TIF(h, out.c_str(), "p", 10, 10, 1, 1, nullptr, 0, 24, 1), PDF2TIFW(h, w, u"p", 10, 10, 1, 1, nullptr, 0, 24, 1),
+            PDF2TXT(h, "1", (out + ".txt").c_str(), 0, nullptr), PDF2TXTW(h, "1", w, 0, nullptr),
+            PDF2HTM(h, "1", (out + ".html").c_str(), 0, 0, nullptr), PDF2HTMW(h, "1", w, 1, 0, nullptr),
+            PDF2RTF(h, "1", (out + ".rtf").c_str(), nullptr), PDF2RTFW(h, "1", w, nullptr),
+        };
+        for (size_t i = 0; i < std::size(images); ++i)
+            EXPECT_EQ(images[i], -1) << "export " << i;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "a refused export wrote something";
+    // The live document is untouched by all of that.
+    EXPECT_EQ(GetPageCount(live), 4);
+    EXPECT_EQ(ClosePDF(live), 0);
+    EXPECT_EQ(ClosePDF(live), -1);
+    VqDeleteDC(dc);
+    VqDestroyTreeView(tree);
 }

@@ -134,14 +134,16 @@ TEST_F(HtmlExport, OutputsThatCannotBeWrittenFail)
         EXPECT_EQ(PDF2HTM(doc, "1", dir.file("none/x.html").c_str(), flow, 0, nullptr), -1);
         EXPECT_FALSE(exists(dir.file("none")));
     }
-    // A file where the Images folder should be.
+    // A file where the Images folder should be: the positioned layout refuses, the flowing one
+    // writes its pages all the same (their images would get no line).
     const std::string blocked = dir.file("blocked");
     ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
     ASSERT_TRUE(writeFile(blocked + "/Images", "x"));
-    for (int flow : {0, 1})
-        EXPECT_EQ(PDF2HTM(doc, "1", (blocked + "/x.html").c_str(), flow, 1, nullptr), -1);
-    EXPECT_FALSE(exists(blocked + "/x.html"));
+    EXPECT_EQ(PDF2HTM(doc, "1", (blocked + "/x.html").c_str(), 0, 1, nullptr), -1);
     EXPECT_FALSE(exists(blocked + "/x0001.html"));
+    EXPECT_EQ(PDF2HTM(doc, "1-2", (blocked + "/x.html").c_str(), 1, 0, nullptr), 0);
+    EXPECT_NE(readFile(blocked + "/x0002.html").find("<p>Page 2</p>"), std::string::npos);
+    EXPECT_EQ(readFile(blocked + "/Images"), "x");
     // The single file's name is a folder.
     const std::string isFolder = dir.file("folder.html");
     ASSERT_EQ(mkdir(isFolder.c_str(), 0755), 0);

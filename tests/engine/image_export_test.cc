@@ -149,6 +149,32 @@ TEST_F(ImageExport, OverLongFileNamesAndHugePagesAreNotWrittenButTheRunGoesOn)
     EXPECT_EQ(listing(out()), "");
 }
 
+TEST_F(ImageExport, PagesThePageTreeDoesNotYieldAreRefused)
+{
+    // The second kid is no page: poppler yields the third kid as page 2 and nothing as page 3,
+    // where the raster device would still hold page 2.
+    testpdf::PdfBuilder b;
+    for (const char *colour : {"1 0 0", "0 1 0", "0 0 1"}) {
+        testpdf::PageSpec p;
+        p.mediaBox = "0 0 10 10";
+        p.content = std::string(colour) + " rg 0 0 10 10 re f";
+        const int page = b.addPage(p);
+        if (colour[2] == '1')
+            b.set(page, "42");
+    }
+    b.write(work / "broken.pdf");
+    const VqHandle broken = OpenPDF((work / "broken.pdf").c_str(), nullptr);
+    ASSERT_GT(broken, 0);
+    ASSERT_EQ(GetPageCount(broken), 3);
+    EXPECT_EQ(PDF2PNG(broken, out().c_str(), nullptr, 72, 72, 1, 3, nullptr), 1);
+    EXPECT_EQ(listing(out()), "0001.png 0002.png");
+    const peers::Picture second = peers::pngPicture(out() + "/0002.png");
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(std::vector<uint8_t>(second.rgb.begin(), second.rgb.begin() + 3), (std::vector<uint8_t>{0, 0, 255}));
+    EXPECT_EQ(PDF2TIF(broken, out().c_str(), "m", 72, 72, 3, 3, nullptr, 0, 24, 1), -1);
+    ClosePDF(broken);
+}
+
 TEST_F(ImageExport, UnwritableFileCountsItsPageAndTheRunGoesOn)
 {
     std::filesystem::create_directories(out() + "/0002.png"); // a folder in the way of page 2

@@ -165,4 +165,44 @@ TEST_F(ImagePixels, JpegWithinToleranceAndGifIsThePaletteReduction)
     }
 }
 
+TEST(ImagePixelsTiny, PagesBelowOnePixelRenderAsPdftoppmDoes)
+{
+    imagefixtures::ScratchFolder work("tiny");
+    testpdf::PdfBuilder b;
+    const char *boxes[][2] = {
+        {"0 0 0.3 0.4", ""},             // smaller than a point
+        {"0 0 72 72", "10 10 10 10"},    // a crop box without area
+        {"0 0 20 30", ""},               // below a pixel at 1 dpi only
+    };
+    for (const auto &box : boxes) {
+        testpdf::PageSpec p;
+        p.mediaBox = box[0];
+        p.cropBox = box[1];
+        p.content = "0 0 1 rg -10 -10 100 100 re f";
+        b.addPage(p);
+    }
+    ASSERT_TRUE(b.write(work / "tiny.pdf"));
+    const VqHandle doc = OpenPDF((work / "tiny.pdf").c_str(), nullptr);
+    ASSERT_GT(doc, 0);
+    for (int dpi : {1, 72}) {
+        const std::string dir = work / ("png" + std::to_string(dpi)), ref = work / ("ref" + std::to_string(dpi));
+        EXPECT_EQ(PDF2PNG(doc, dir.c_str(), nullptr, dpi, dpi, 1, 3, nullptr), 2);
+        EXPECT_EQ(PDF2TIF(doc, dir.c_str(), "m", dpi, dpi, 1, 3, nullptr, 4, 1, 0), 2);
+        for (const char *mode : {"", "-mono"}) {
+            const std::string cmd = "pdftoppm -cropbox -r " + std::to_string(dpi) + " " + mode + " '" + work / "tiny.pdf" + "' '" + ref + mode + "'";
+            ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        }
+        for (int page = 1; page <= 3; ++page) {
+            SCOPED_TRACE("page " + std::to_string(page) + " at " + std::to_string(dpi));
+            const std::string n = "000" + std::to_string(page);
+            const peers::Picture colour = peers::pnmPicture(ref + "-" + std::to_string(page) + ".ppm");
+            const peers::Picture mono = peers::pnmPicture(ref + "-mono-" + std::to_string(page) + ".pbm");
+            ASSERT_TRUE(colour.ok() && mono.ok());
+            EXPECT_EQ(peers::maxDifference(peers::pngPicture(dir + "/" + n + ".png"), colour), 0);
+            EXPECT_EQ(peers::maxDifference(peers::tiffPicture(dir + "/m" + n + ".tif"), mono), 0);
+        }
+    }
+    ClosePDF(doc);
+}
+
 } // namespace

@@ -81,7 +81,7 @@ protected:
     std::string exportedText(const std::string &pdf, bool rc)
     {
         const std::string out = pdf + ".txt";
-        const std::string command = "VELQUIN_FONTS_DIR='" + fonts() + "' " VELQUIN_CLI " txt " + (rc ? "--rc '" + data->path() + "' " : std::string()) + "'" + pdf + "' '" + out + "'";
+        const std::string command = "VELQUIN_FONTS_DIR='" + fonts() + "' " VELQUIN_CLI " txt " + (rc ? "--rc '" + data->path() + "' " : std::string("--no-rc ")) + "'" + pdf + "' '" + out + "'";
         EXPECT_TRUE(testpdf::runCommand(command) == 0) << command;
         const std::string bytes = testpdf::readFile(out);
         std::u16string units;
@@ -95,7 +95,7 @@ protected:
     std::string renderedPage(const std::string &pdf, const std::string &fontsFolder, bool rc)
     {
         const TempDir out;
-        const std::string command = "VELQUIN_FONTS_DIR='" + fontsFolder + "' " VELQUIN_CLI " png --dpi 72 " + (rc ? "--rc '" + data->path() + "' " : std::string()) + "'" + pdf +
+        const std::string command = "VELQUIN_FONTS_DIR='" + fontsFolder + "' " VELQUIN_CLI " png --dpi 72 " + (rc ? "--rc '" + data->path() + "' " : std::string("--no-rc ")) + "'" + pdf +
                 "' '" + out.path() + "' >/dev/null";
         EXPECT_EQ(testpdf::runCommand(command), 0) << command;
         std::string grey;

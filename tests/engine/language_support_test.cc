@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <GlobalParams.h>
+
+#include "engine/settings/engine_settings.h"
 #include "engine/settings/language_support.h"
 #include "language_fixture.h"
 #include "temp_dir.h"
@@ -179,4 +182,47 @@ TEST(SetRCPath, TheLatestCallWinsAndToUnicodeFoldersGrowInOrder)
     EXPECT_EQ(velquin::findCIDDisplayFont("Adobe-Identity"), nullptr);
 }
 
+TEST(SetRCPath, AFolderLaidOutAsPopplerDataRegistersWhatItHolds)
+{
+    TempDir data, fonts;
+    const std::string d = data.path();
+    for (const char *sub : {"/cMap", "/cMap/Adobe-Japan1", "/cMap/Adobe-GB1", "/cidToUnicode", "/unicodeMap", "/nameToUnicode", "/rc"})
+        ASSERT_EQ(mkdir((d + sub).c_str(), 0755), 0);
+    touch(d + "/cMap/Identity-H"); // not a collection folder
+    touch(d + "/cidToUnicode/Adobe-Japan1");
+    touch(d + "/unicodeMap/EUC-JP");
+    touch(d + "/unicodeMap/Big5");
+    std::ofstream(d + "/nameToUnicode/Probe") << "2603 vqsnowman\n";
+    languagefix::useFontsFolder(fonts.path());
+
+    using T = LanguageTable;
+    const std::vector<LanguageEntry> expected = {
+            {T::CIDToUnicode, "Adobe-Japan1", d + "/cidToUnicode/Adobe-Japan1"},
+            {T::UnicodeMap, "Big5", d + "/unicodeMap/Big5"},
+            {T::UnicodeMap, "EUC-JP", d + "/unicodeMap/EUC-JP"},
+            {T::CMapFolder, "Adobe-GB1", d + "/cMap/Adobe-GB1"},
+            {T::CMapFolder, "Adobe-Japan1", d + "/cMap/Adobe-Japan1"},
+            {T::ToUnicodeFolder, "", d + "/cMap/Adobe-GB1"},
+            {T::ToUnicodeFolder, "", d + "/cMap/Adobe-Japan1"},
+            {T::NameToUnicode, "", d + "/nameToUnicode/Probe"},
+            {T::CIDDisplayFont, "Adobe-GB1", fonts.path() + "/simsun.ttf"},
+            {T::CIDDisplayFont, "Adobe-CNS1", fonts.path() + "/mingliu.ttf"},
+            {T::CIDDisplayFont, "Adobe-Japan1", fonts.path() + "/msmincho.ttf"},
+            {T::CIDDisplayFont, "Adobe-Korea1", fonts.path() + "/batang.ttf"},
+            {T::CIDDisplayFont, "Unidocs-Korea1", fonts.path() + "/batang.ttf"},
+    };
+    // With or without the trailing "/"; the rc folder beside cMap does not make it the other layout.
+    for (const std::string &path : {d, d + "/"}) {
+        const std::vector<LanguageEntry> got = registered(path.c_str());
+        ASSERT_EQ(got.size(), expected.size()) << path;
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_TRUE(got[i] == expected[i]) << i << ": " << got[i].key << " = " << got[i].value;
+        EXPECT_EQ(std::string(velquin::rcPath), d + "/");
+    }
+    EXPECT_EQ(*velquin::findCMapFolder("Adobe-Japan1"), d + "/cMap/Adobe-Japan1");
+    // The glyph-name table was read into the settings.
+    EXPECT_EQ(velquin::engineSettings().params->mapNameToUnicodeText("vqsnowman"), 0x2603u);
+}
+
 } // namespace
+

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/settings/engine_settings.h"
 #include "engine/api/document_handle.h"
 #include "engine/api/page_list.h"
 #include "engine/devices/output_dev.h"
@@ -158,6 +159,7 @@ protected:
         }
         ASSERT_TRUE(pdf.write(dir.file("five.pdf")));
         handle = OpenPDF(dir.file("five.pdf").c_str(), nullptr);
+        velquin::initGlobalParams(); // poppler is driven directly here, with the engine's settings
         ASSERT_GT(handle, 0);
         calls.clear();
         stopAt = 0;

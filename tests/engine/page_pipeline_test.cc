@@ -59,16 +59,6 @@ std::string mixedDocument(const std::string &path)
     return path;
 }
 
-// Every file below a folder with its bytes, by relative path.
-std::map<std::string, std::string> filesBelow(const std::string &folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[std::filesystem::relative(entry.path(), folder).string()] = testpdf::readFile(entry.path().string());
-    return files;
-}
-
 // Progress calls of the current run; the run stops when the third argument reaches stopAt.
 std::vector<std::vector<int>> calls;
 int stopAt = 0;
@@ -126,7 +116,7 @@ ExportRun runExport(const std::string &pdf, const char *password, const ExportCa
     stopAt = stop;
     const VqHandle doc = OpenPDF(pdf.c_str(), password);
     EXPECT_GT(doc, 0) << pdf;
-    ExportRun run{c.run(doc, out.path()), calls, filesBelow(out.path())};
+    ExportRun run{c.run(doc, out.path()), calls, testpdf::filesBelow(out.path())};
     ClosePDF(doc);
     unsetenv("VELQUIN_WORKERS");
     stopAt = 0;

@@ -4,6 +4,7 @@
 #include <goo/GooString.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -33,7 +34,7 @@ protected:
         else
             unsetenv("TMPDIR");
     }
-    std::string engineFolder() const { return dir_.file("ORV"); }
+    std::string engineFolder() const { return dir_.file("ORV-" + std::to_string(geteuid())); }
 
     TempDir dir_;
     bool hadTmp_ = false;
@@ -60,6 +61,62 @@ TEST_F(TempFiles, MakesUniqueEmptyFilesInItsOwnFolder)
         EXPECT_EQ(path.rfind(engineFolder() + "/ORV", 0), 0u) << path;
         EXPECT_EQ(fileSize(path), 0);
     }
+}
+
+TEST_F(TempFiles, TheFolderIsPrivateToTheUser)
+{
+    // A folder of the old shared name, whoever made it, is not in the way.
+    ASSERT_TRUE(platform::make_directory(dir_.file("ORV")));
+    char path[kTempPathBuffer];
+    ASSERT_TRUE(make_temp_file(path));
+    struct stat st;
+    ASSERT_EQ(lstat(engineFolder().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, geteuid());
+
+    // A folder of ours that others may enter is closed again.
+    chmod(engineFolder().c_str(), 0777);
+    ASSERT_TRUE(make_temp_file(path));
+    ASSERT_EQ(lstat(engineFolder().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+TEST_F(TempFiles, LinksAreNeverFollowed)
+{
+    // A link at the folder's name, to a folder someone else can read: no file goes there, and
+    // removing leaves what it names alone.
+    const std::string elsewhere = dir_.file("elsewhere");
+    ASSERT_TRUE(platform::make_directory(elsewhere));
+    ASSERT_TRUE(testpdf::writeFile(elsewhere + "/keep.txt", "precious"));
+    ASSERT_EQ(symlink(elsewhere.c_str(), engineFolder().c_str()), 0);
+    char path[kTempPathBuffer];
+    EXPECT_FALSE(make_temp_file(path));
+    EXPECT_TRUE(remove_temp_folder());
+    EXPECT_EQ(testpdf::readFile(elsewhere + "/keep.txt"), "precious");
+    EXPECT_EQ(platform::list_directory(elsewhere).size(), 3u); // ".", ".." and keep.txt
+
+    // Links inside the folder go; what they name stays.
+    ASSERT_EQ(unlink(engineFolder().c_str()), 0);
+    ASSERT_TRUE(make_temp_file(path));
+    ASSERT_EQ(symlink(elsewhere.c_str(), (engineFolder() + "/to-folder").c_str()), 0);
+    ASSERT_EQ(symlink((elsewhere + "/keep.txt").c_str(), (engineFolder() + "/to-file").c_str()), 0);
+    EXPECT_TRUE(remove_temp_folder());
+    EXPECT_FALSE(platform::path_exists(engineFolder()));
+    EXPECT_EQ(testpdf::readFile(elsewhere + "/keep.txt"), "precious");
+}
+
+TEST_F(TempFiles, AFolderOfAnotherUserIsNeitherUsedNorRemoved)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    ASSERT_TRUE(platform::make_directory(engineFolder()));
+    ASSERT_TRUE(testpdf::writeFile(engineFolder() + "/theirs.txt", "theirs"));
+    ASSERT_EQ(chown(engineFolder().c_str(), 65534, 65534), 0);
+    char path[kTempPathBuffer];
+    EXPECT_FALSE(make_temp_file(path));
+    EXPECT_TRUE(remove_temp_folder());
+    EXPECT_EQ(testpdf::readFile(engineFolder() + "/theirs.txt"), "theirs");
 }
 
 TEST_F(TempFiles, FailsWhenTheFolderCannotBeMade)

@@ -1,4 +1,4 @@
-// The launcher's pieces called directly: folder arguments, the registry's mapping, the icon.
+// The launcher's core library called directly: folder arguments, the registry's mapping, the icon.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>

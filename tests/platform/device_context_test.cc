@@ -1,6 +1,7 @@
 // Device contexts over a caller's pixels and StretchDIBits onto them.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "platform/device_context.h"
@@ -128,6 +129,35 @@ TEST(DeviceContext, RefusesWhatItCannotDraw)
     d.info.bmiHeader.biBitCount = 8;
     EXPECT_EQ(t.stretch(d, 0, 0, 2, 2), 0);
     EXPECT_EQ(t.at(0, 0)[0], 0xEE);
+}
+
+// Rectangles whose edges or sizes lie at the ends of the int range: each edge is where the
+// arithmetic says, and nothing wraps around.
+TEST(DeviceContext, RectanglesAtTheEndsOfTheIntRange)
+{
+    const struct {
+        int x, y, w, h;
+        int want; // source column every target pixel shows; -1: nothing drawn; -2: its own column
+    } cases[] = {
+        {INT_MAX, 0, INT_MIN, 1, 3},       // mirrored, from INT_MAX back over the whole target
+        {INT_MIN, 0, INT_MAX, 1, -1},      // ends left of the target
+        {INT_MIN, 0, -1, 1, -1},           // mirrored further left still
+        {INT_MIN, 0, INT_MIN, 1, -1},
+        {INT_MAX, 0, INT_MAX, 1, -1},      // starts right of the target
+        {0, INT_MIN, 4, INT_MIN, -1},
+        {0, INT_MAX, 4, INT_MIN, -2},      // mirrored rows over the one target row
+        {-(1 << 30), 0, INT_MAX, 1, 2},    // a half-way point of a huge rectangle
+    };
+    const Dib d(4, 1);
+    for (const auto &c : cases) {
+        Target t(4, 1, 24);
+        set_stretch_mode(t.dc, kColorOnColor);
+        EXPECT_EQ(t.stretch(d, c.x, c.y, c.w, c.h), 1);
+        for (int x = 0; x < 4; ++x) {
+            const int want = c.want == -1 ? 0xEE : c.want == -2 ? x : c.want;
+            EXPECT_EQ(t.at(x, 0)[0], want) << c.x << " " << c.y << " " << c.w << " " << c.h << " at " << x;
+        }
+    }
 }
 
 } // namespace

@@ -34,10 +34,3 @@ TEST(TextEncoding, InvalidInputBecomesReplacementCharacters)
     EXPECT_EQ(utf16_to_utf8(lone_high), "x\xEF\xBF\xBDy");
     EXPECT_EQ(utf16_to_utf8(lone_low), "\xEF\xBF\xBD");
 }
-
-TEST(TextEncoding, LengthStopsAtZeroUnit)
-{
-    EXPECT_EQ(utf16_length(nullptr), 0u);
-    EXPECT_EQ(utf16_length(u""), 0u);
-    EXPECT_EQ(utf16_length(u"ab\0cd"), 2u);
-}

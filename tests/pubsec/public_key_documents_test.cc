@@ -6,7 +6,9 @@
 #include <SplashOutputDev.h>
 #include <TextOutputDev.h>
 #include <XRef.h>
+#include <dlfcn.h>
 #include <nss.h>
+#include <secmod.h>
 #include <splash/SplashBitmap.h>
 
 #include <algorithm>
@@ -14,12 +16,26 @@
 #include <string>
 #include <vector>
 
+#include "engine/settings/engine_settings.h"
 #include "engine/api/document_handle.h"
 #include "pdf_builder.h"
 #include "pubsec_fixture.h"
 #include "velquin.h"
 
 using namespace pubsec_fixture;
+
+namespace {
+int storeOpenings = 0;
+} // namespace
+
+// Counts how often the certificate store is opened (an NSS user database), then opens it.
+extern "C" PK11SlotInfo *SECMOD_OpenUserDB(const char *moduleSpec)
+{
+    ++storeOpenings;
+    using Real = PK11SlotInfo *(*)(const char *);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "SECMOD_OpenUserDB"));
+    return real(moduleSpec);
+}
 
 namespace {
 
@@ -76,6 +92,7 @@ Reading read(VqHandle handle)
         r.sizes.push_back(GetPageWidth(handle, page));
         r.sizes.push_back(GetPageHeight(handle, page));
     }
+    velquin::initGlobalParams(); // poppler is driven directly here, with the engine's settings
     PDFDoc *doc = velquin::documentFromHandle(handle);
     ::TextOutputDev text(appendText, &r.text, false, 0, false);
     for (int page = 1; page <= r.pages; ++page)
@@ -221,6 +238,29 @@ TEST_F(PublicKeyDocuments, OnlyALaterRecipientIsOurs)
     EXPECT_TRUE(capture_.messages().empty());
 }
 
+TEST_F(PublicKeyDocuments, ManyRecipientsOpenTheStoreOnce)
+{
+    const std::string stranger = envelope(store_.scratch(), seedAndPermissions(), {store_.foreignCertificate("stranger")}, ContentCipher::AES128);
+    PublicKeyEncryption e;
+    e.seed = seedAndPermissions();
+    e.recipients.assign(40, stranger);
+    const std::string unopenable = encrypted(e);
+    e.recipients.push_back(envelope(store_.scratch(), e.seed, {ours_}, ContentCipher::RC2));
+    const std::string opens = encrypted(e);
+
+    storeOpenings = 0;
+    const VqHandle h = OpenPDF(opens.c_str(), nullptr);
+    ASSERT_TRUE(isHandle(h));
+    EXPECT_TRUE(read(h) == expected_);
+    ClosePDF(h);
+    EXPECT_EQ(storeOpenings, 1);
+
+    storeOpenings = 0;
+    EXPECT_EQ(OpenPDF(unopenable.c_str(), nullptr), -2);
+    EXPECT_EQ(storeOpenings, 1);
+    EXPECT_EQ(capture_.messages().size(), 1u);
+}
+
 TEST_F(PublicKeyDocuments, PasswordsMakeNoDifference)
 {
     const std::string path = encrypted(PublicKeyEncryption{});
@@ -260,14 +300,18 @@ TEST_F(PublicKeyDocuments, NoRecipientOursShowsOneMessageAndStaysEncrypted)
 
 TEST_F(PublicKeyDocuments, AesTwoHundredFiftySixIsRefused)
 {
-    // V 5 keeps its recipients in the crypt filter, where a version other than 2 and 4 does
-    // not look: refused, never opened with a wrong key.
-    PublicKeyEncryption e;
-    e.version = 5;
-    e.method = "AESV3";
-    e.lengthBits = 256;
-    EXPECT_EQ(OpenPDF(encrypted(e).c_str(), nullptr), -2);
-    EXPECT_EQ(capture_.messages().size(), 1u);
+    // Refused, never opened with a wrong key: also when the recipients stand at the top of the
+    // Encrypt dictionary as well as in the crypt filter.
+    for (bool atTop : {false, true}) {
+        PublicKeyEncryption e;
+        e.version = 5;
+        e.method = "AESV3";
+        e.lengthBits = 256;
+        e.recipientsAlsoAtTop = atTop;
+        const size_t before = capture_.messages().size();
+        EXPECT_EQ(OpenPDF(encrypted(e).c_str(), nullptr), -2) << atTop;
+        EXPECT_EQ(capture_.messages().size(), before + 1) << atTop;
+    }
 }
 
 TEST_F(PublicKeyDocuments, MissingOrUnreadableStoreShowsOneMessage)
@@ -313,7 +357,11 @@ TEST_F(PublicKeyDocuments, TheCommandLineCallerReadsThemWithTheStoreFromTheSetti
 
     std::string message;
     EXPECT_NE(testpdf::runCommand("VELQUIN_NSS_DB='" + store_.scratch().file("none") + "' " + VELQUIN_CLI + " pages '" + path + "' 2>&1", &message), 0);
-    EXPECT_EQ(message.rfind("错误代码:\t", 0), 0u) << message;
+    // One line of the tool's own, naming the store it searched, not the password advice.
+    EXPECT_EQ(message, "velquin: " + path + " is encrypted for certificate holders, and no certificate of the store " +
+                           store_.scratch().file("none") + " (VELQUIN_NSS_DB) opens it (error " +
+                           message.substr(message.rfind(' ') + 1));
+    EXPECT_EQ(message.find("--password"), std::string::npos) << message;
 }
 
 } // namespace

@@ -132,8 +132,7 @@ TEST_F(PublicKeyHandler, KeySizeAndAlgorithmByVersionAndMethod)
     cases.push_back({"V 4, CFM None", v4(DictBuilder().name("CFM", "None").strings("Recipients", {recipient})), 0, 0});
     cases.push_back({"V 4, CFM a string", v4(DictBuilder().string("CFM", "AESV2").strings("Recipients", {recipient})), 0, 0});
     cases.push_back({"V 4, no CFM", v4(DictBuilder().strings("Recipients", {recipient})), 0, 0});
-    cases.push_back({"no V", DictBuilder().integer("Length", 128).strings("Recipients", {recipient}).build(), 5, 0});
-    cases.push_back({"V 3", DictBuilder().integer("V", 3).integer("Length", 128).strings("Recipients", {recipient}).build(), 5, 0});
+    cases.push_back({"V 1, Length not read", DictBuilder().integer("V", 1).integer("Length", 128).strings("Recipients", {recipient}).build(), 5, 0});
     for (Case &c : cases) {
         SCOPED_TRACE(c.name);
         PublicKeySecurityHandler handler(nullptr, &c.dict);
@@ -144,6 +143,31 @@ TEST_F(PublicKeyHandler, KeySizeAndAlgorithmByVersionAndMethod)
         EXPECT_TRUE(handler.getOwnerPasswordOk());
     }
     EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(PublicKeyHandler, VersionsOtherThanOneTwoAndFourAreRefused)
+{
+    // Recipients both at the top and in the crypt filter: no place may open them.
+    const std::string recipient = sealFor(seedAndPermissions());
+    auto withVersion = [&](DictBuilder top) {
+        Object filter = DictBuilder().name("CFM", "AESV3").strings("Recipients", {recipient}).build();
+        return top.integer("Length", 256).strings("Recipients", {recipient}).dict("CF", DictBuilder().dict("DefaultCryptFilter", std::move(filter)).build()).build();
+    };
+    std::vector<std::pair<const char *, Object>> cases;
+    cases.emplace_back("V 5", withVersion(DictBuilder().integer("V", 5)));
+    cases.emplace_back("V 3", withVersion(DictBuilder().integer("V", 3)));
+    cases.emplace_back("V 0", withVersion(DictBuilder().integer("V", 0)));
+    cases.emplace_back("V 6", withVersion(DictBuilder().integer("V", 6)));
+    cases.emplace_back("V -1", withVersion(DictBuilder().integer("V", -1)));
+    cases.emplace_back("no V", withVersion(DictBuilder()));
+    cases.emplace_back("V a name", withVersion(DictBuilder().name("V", "2")));
+    for (auto &[name, dict] : cases) {
+        SCOPED_TRACE(name);
+        const size_t before = messages().size();
+        PublicKeySecurityHandler handler(nullptr, &dict);
+        EXPECT_FALSE(handler.isOk());
+        EXPECT_EQ(messages().size(), before + 1);
+    }
 }
 
 TEST_F(PublicKeyHandler, DigestCoversEveryRecipientStringInOrderAndSkipsNonStrings)

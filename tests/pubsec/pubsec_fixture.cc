@@ -317,6 +317,8 @@ std::string encryptDictionary(const PublicKeyEncryption &e)
         if (!e.method.empty())
             dict += " /CFM /" + e.method;
         dict += " /Recipients " + recipients + (e.metadataFlagAtTop ? "" : metadataFlag) + " >> >> /StmF /DefaultCryptFilter /StrF /DefaultCryptFilter";
+        if (e.recipientsAlsoAtTop)
+            dict += " /Recipients " + recipients;
     } else {
         dict += " /SubFilter /adbe.pkcs7.s4 /Recipients " + recipients;
     }

@@ -56,6 +56,7 @@ struct PublicKeyEncryption {
     std::string recipientsPrefix;     // written into the Recipients array before the strings
     bool encryptMetadata = true;
     bool metadataFlagAtTop = false;   // write EncryptMetadata in the Encrypt dictionary itself
+    bool recipientsAlsoAtTop = false; // V 4 and 5: Recipients in the Encrypt dictionary too
 };
 
 // The file key a standard writer derives: SHA-1 of the seed's first 20 bytes, every recipient

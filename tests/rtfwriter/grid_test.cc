@@ -141,6 +141,39 @@ TEST(RtfGrid, VeryWideCellBecomesOnePointWide)
     rtf_element_free(table);
 }
 
+TEST(RtfGrid, ASpanOfZeroCoversNothing)
+{
+    // Each shape has a cell with a span of 0 in one direction and more than 1 in the other,
+    // beside plain cells; nothing may become a continuation, and every cell stays inside the grid.
+    struct Shape {
+        const char *name;
+        unsigned cells[3][4]; // x, y, width, height
+    } shapes[] = {
+        {"no height, two columns wide, on the bottom line", {{0, 0, 20, 10}, {20, 0, 20, 10}, {0, 10, 40, 0}}},
+        {"no width, two rows high, on the right line", {{0, 0, 20, 10}, {0, 10, 20, 10}, {20, 0, 0, 20}}},
+        {"wider than 5001, two rows high", {{0, 0, 6000, 20}, {0, 0, 20, 10}, {0, 10, 20, 10}}},
+    };
+    for (const Shape &shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        RtfElement *table = rtf_element_new(RTF_TABLE);
+        for (const auto &c : shape.cells)
+            placed(table, c[0], c[1], c[2], c[3]);
+        ASSERT_EQ(rtf_table_normalize(table), 0);
+        for (RtfCell *cell = table->cells; cell; cell = cell->next) {
+            SCOPED_TRACE(testing::Message() << "cell " << cell->row << "," << cell->column);
+            EXPECT_EQ(static_cast<uint16_t>(cell->row_span) & 0xF000, 0);
+            EXPECT_EQ(static_cast<uint16_t>(cell->column_span) & 0xF000, 0);
+            EXPECT_LE(cell->row, table->rows + 1);
+            EXPECT_LE(cell->column, table->columns + 1);
+            EXPECT_LE(cell->x + cell->width, table->x + table->width);
+            EXPECT_LE(cell->y + cell->height, table->y + table->height);
+        }
+        std::string rtf = rtftest::capture([&](FILE *f) { rtf_write_table(f, table, 0, 0); });
+        EXPECT_TRUE(rtftest::balanced(rtf));
+        rtf_element_free(table);
+    }
+}
+
 TEST(RtfGrid, TablesBeyondTheGridsAreLeftAsTheyCame)
 {
     RtfElement *far = rtf_element_new(RTF_TABLE);
@@ -210,6 +243,13 @@ TEST(RtfPageOrder, BlocksOfOneLineMerge)
             EXPECT_EQ(a->runs->next, second);
             EXPECT_EQ(a->width, 85u);
             EXPECT_EQ(picture->next, nullptr); // the picture stays, b is gone
+            // Appends after the merge land after what is left, not after the released block.
+            RtfElement *later = rtf_element_new(RTF_LINE);
+            rtf_page_add_element(page, later);
+            EXPECT_EQ(picture->next, later);
+            RtfRun *third = rtftest::run_of({67});
+            rtf_element_add_run(a, third);
+            EXPECT_EQ(second->next, third);
         } else {
             EXPECT_EQ(a->runs->next, nullptr);
             EXPECT_EQ(picture->next, b);

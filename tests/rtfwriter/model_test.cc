@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "rtf_test_support.h"
 
@@ -159,6 +160,58 @@ TEST(RtfModel, DocumentRecountsItsPagesAndIgnoresRepeatedAppends)
     EXPECT_EQ(document->first_page, nullptr);
     rtf_document_free(document);
     rtf_document_free(nullptr);
+}
+
+TEST(RtfModel, AppendsFollowWhateverWasLinkedByHand)
+{
+    RtfRun *run = rtf_run_new();
+    RtfChar *c[9];
+    for (RtfChar *&character : c)
+        character = rtf_char_new();
+    auto order = [&] {
+        std::vector<RtfChar *> seen;
+        for (RtfChar *character = run->chars; character && seen.size() < 20; character = character->next)
+            seen.push_back(character);
+        return seen;
+    };
+    rtf_run_add_char(run, c[0]);
+    rtf_run_add_char(run, c[1]);
+    rtf_run_add_char(run, c[2]);
+    rtf_run_add_char(run, c[2]); // already last
+    rtf_run_add_char(run, c[0]); // already first: would close a cycle
+    EXPECT_EQ(order(), (std::vector<RtfChar *>{c[0], c[1], c[2]}));
+    c[2]->next = c[3]; // linked by hand
+    rtf_run_add_char(run, c[4]);
+    c[5]->next = c[6]; // a chain comes in whole
+    rtf_run_add_char(run, c[5]);
+    rtf_run_add_char(run, c[7]);
+    EXPECT_EQ(order(), (std::vector<RtfChar *>{c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]}));
+
+    // Emptied by hand: the next append starts a new list.
+    RtfChar *taken = run->chars;
+    run->chars = nullptr;
+    rtf_run_add_char(run, c[8]);
+    EXPECT_EQ(order(), (std::vector<RtfChar *>{c[8]}));
+    while (taken) {
+        RtfChar *next = taken->next;
+        rtf_char_free(taken);
+        taken = next;
+    }
+    rtf_run_free(run);
+
+    // Pages: the count follows the list, also after the caller changed it or linked by hand.
+    RtfDocument *document = rtf_document_new();
+    RtfPage *pages[5] = {rtf_page_new(), rtf_page_new(), rtf_page_new(), rtf_page_new(), rtf_page_new()};
+    rtf_document_add_page(document, pages[0]);
+    rtf_document_add_page(document, pages[1]);
+    document->page_count = 99;
+    rtf_document_add_page(document, pages[2]);
+    EXPECT_EQ(document->page_count, 3);
+    pages[2]->next = pages[3];
+    rtf_document_add_page(document, pages[4]);
+    EXPECT_EQ(document->page_count, 5);
+    EXPECT_EQ(pages[3]->next, pages[4]);
+    rtf_document_free(document);
 }
 
 TEST(RtfModel, ReleasingAPictureLeavesItsData)

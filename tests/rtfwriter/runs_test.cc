@@ -1,6 +1,9 @@
 // Runs: flattening, escaping, the frame and paragraph run writers, fitting paragraphs.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <initializer_list>
+
 #include "rtf_test_support.h"
 
 namespace {
@@ -129,6 +132,64 @@ TEST(RtfFitParagraphs, OverlapIsSharedBetweenNeighbours)
     a->next = nullptr;
     rtf_run_free(a);
     rtf_run_free(b);
+}
+
+// A list of runs with the given (x, y, width, line height, space before, right indent), linked
+// in order; every field distinct, so a copy that should not happen shows.
+struct RunList {
+    std::vector<RtfRun *> runs;
+    explicit RunList(std::initializer_list<std::array<int32_t, 6>> fields)
+    {
+        for (const auto &f : fields) {
+            RtfRun *run = rtftest::text_run("r");
+            run->x = f[0];
+            run->y = f[1];
+            run->width = f[2];
+            run->line_height = f[3];
+            run->space_before = f[4];
+            run->right_indent = f[5];
+            if (!runs.empty())
+                runs.back()->next = run;
+            runs.push_back(run);
+        }
+    }
+    ~RunList()
+    {
+        for (RtfRun *run : runs) {
+            run->next = nullptr;
+            rtf_run_free(run);
+        }
+    }
+    std::array<int32_t, 5> geometry(size_t i) const
+    {
+        const RtfRun *r = runs[i];
+        return {r->x, r->y, r->width, r->line_height, r->space_before};
+    }
+};
+
+TEST(RtfFitParagraphs, OnlyTheNamedFieldsReachTheOtherRuns)
+{
+    // Paragraphs {0, 1} and {2, 3}, then a run that ends no paragraph.
+    RunList horizontal({{5, 0, 50, 20, 0, -1}, {6, 1, 51, 21, 1, 0}, {7, 15, 52, 20, 0, -1}, {8, 16, 53, 22, 2, 0}, {9, 30, 54, 23, 3, -1}});
+    rtf_fit_paragraphs(horizontal.runs[0], 0, 0, 100, 0);
+    // Overlap 5: the first paragraph loses 3 of its height, the second moves down 2 and ends
+    // at the bottom limit, however far below that is.
+    EXPECT_EQ(horizontal.geometry(0), (std::array<int32_t, 5>{5, 0, 50, 17, 0}));
+    EXPECT_EQ(horizontal.geometry(1), (std::array<int32_t, 5>{6, 1, 51, 17, 1}));
+    EXPECT_EQ(horizontal.geometry(2), (std::array<int32_t, 5>{7, 17, 52, 83, 0}));
+    EXPECT_EQ(horizontal.geometry(3), (std::array<int32_t, 5>{8, 17, 53, 83, 0}));
+    EXPECT_EQ(horizontal.geometry(4), (std::array<int32_t, 5>{9, 30, 54, 83, 3}));
+
+    // Vertical text: the second paragraph lies to the left of the first, 30 wide at x 75;
+    // the first starts at x 100. The last one starts at the left limit, also when that is
+    // further left, and grows by as much.
+    RunList vertical({{100, 1, 20, 9, 0, -1}, {101, 2, 21, 8, 1, 0}, {75, 3, 30, 7, 0, -1}, {76, 4, 31, 6, 2, 0}});
+    rtf_fit_paragraphs(vertical.runs[0], 1, 0, 0, 60);
+    // Overlap 5: 3 off the second paragraph's width, the first moves right by 2.
+    EXPECT_EQ(vertical.geometry(0), (std::array<int32_t, 5>{102, 1, 20, 9, 0}));
+    EXPECT_EQ(vertical.geometry(1), (std::array<int32_t, 5>{101, 2, 20, 8, 1}));
+    EXPECT_EQ(vertical.geometry(2), (std::array<int32_t, 5>{60, 3, 42, 7, 0}));
+    EXPECT_EQ(vertical.geometry(3), (std::array<int32_t, 5>{75, 4, 42, 6, 0}));
 }
 
 } // namespace

@@ -84,6 +84,49 @@ TEST(CliImages, FailuresExitWithOneLine)
     EXPECT_FALSE(std::filesystem::exists(dir.file("o")));
 }
 
+TEST(CliImages, EachRefusedPageHasItsOwnReasonAndWrittenPagesCount)
+{
+    TempDir dir;
+    // Pages as poppler yields them: 1 small, 2 far too large at 300 dpi, 3 small, 4 missing
+    // (the third kid is no page).
+    PdfBuilder b;
+    for (const char *box : {"0 0 72 36", "0 0 14400 14400", "", "0 0 72 36"}) {
+        PageSpec p;
+        p.mediaBox = *box ? box : "0 0 72 36";
+        p.content = "0 0 1 rg 2 2 30 20 re f\n";
+        const int page = b.addPage(p);
+        if (!*box)
+            b.set(page, "42");
+    }
+    b.write(dir.file("mixed.pdf"));
+    const std::string tooLarge = "velquin: page 2 is too large at 300 x 300 dpi (its raster would pass 1 GiB)\n";
+    const std::string unreadable = "velquin: page 4 cannot be read\n";
+    const struct {
+        std::string args, blocked, files, err;
+    } rows[] = {
+        {"png", "", "0001.png 0003.png", tooLarge + unreadable},
+        {"tif --multipage --prefix m", "", "m.tif", tooLarge + unreadable},
+        // A folder in the way of page 3's file: written files are counted, not processed ones.
+        {"png", "0003.png", "0001.png 0003.png", tooLarge + unreadable + "velquin: could not write 1 of 2 pages in OUT\n"},
+    };
+    int n = 0;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.args);
+        const std::string out = dir.file("o" + std::to_string(n++));
+        if (!r.blocked.empty())
+            std::filesystem::create_directories(out + "/" + r.blocked);
+        std::string text, err;
+        EXPECT_EQ(runCommand(kCli + " " + r.args + " '" + dir.file("mixed.pdf") + "' '" + out + "' --dpi 300 2>'" + dir.file("err") + "'", &text), 1);
+        runCommand("cat '" + dir.file("err") + "'", &err);
+        std::string want = r.err;
+        if (want.find("OUT") != std::string::npos)
+            want.replace(want.find("OUT"), 3, out);
+        EXPECT_EQ(err, want);
+        EXPECT_EQ(text, (r.blocked.empty() ? "2" : "1") + std::string(" pages written to ") + out + "\n");
+        EXPECT_EQ(names(out), r.files);
+    }
+}
+
 TEST(CliImages, CtrlCStopsWithStatus130AndKeepsWrittenPages)
 {
     TempDir dir;

@@ -1,7 +1,7 @@
 // What the two HTML devices share: the document header and footer of every HTML file, and
 // the text chain from the devices' 16-bit units to escaped UTF-8.
-#ifndef VELQUIN_ENGINE_DEVICES_HTML_TEXT_H
-#define VELQUIN_ENGINE_DEVICES_HTML_TEXT_H
+#ifndef VELQUIN_ENGINE_DEVICES_HTML_DOCUMENT_FRAME_H
+#define VELQUIN_ENGINE_DEVICES_HTML_DOCUMENT_FRAME_H
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "rtfwriter/rtf_words.h"
+#include "rtfwriter/rtf_control_words.h"
 
 #include "rtfwriter/rtf_internal.h"
 #include "rtfwriter/rtf_writer.h"
@@ -7,17 +7,21 @@ namespace velquin::rtf {
 
 bool is_horizontal(long direction)
 {
-    return direction == 0 || direction == 2;
+    return direction == RTF_DIRECTION_LRTB || direction == RTF_DIRECTION_LRTB_V;
 }
 
 bool is_vertical(long direction)
 {
-    return direction == 1 || direction == 3 || direction == 4;
+    return direction == RTF_DIRECTION_TBRL || direction == RTF_DIRECTION_BTLR || direction == RTF_DIRECTION_TBRL_V;
 }
 
 void write_alignment(FILE *file, long alignment)
 {
-    fputs(alignment == 0 ? "\\ql" : alignment == 1 ? "\\qc" : alignment == 2 ? "\\qr" : "\\qd", file);
+    fputs(alignment == RTF_ALIGN_LEFT     ? "\\ql"
+          : alignment == RTF_ALIGN_CENTER ? "\\qc"
+          : alignment == RTF_ALIGN_RIGHT  ? "\\qr"
+                                          : "\\qd",
+          file);
 }
 
 void write_frame_direction(FILE *file, long direction)
@@ -71,11 +75,11 @@ void write_run_text(FILE *file, const RtfRun *run, bool as_bytes)
 
 void write_page_description_paragraph(FILE *file, const RtfRun *run, long direction, long alignment)
 {
-    if (alignment != 2 && run->left_indent > 0)
+    if (alignment != RTF_ALIGN_RIGHT && run->left_indent > 0)
         fprintf(file, "\\li%lld", twips(run->left_indent));
     else
         fputs("\\li0", file);
-    if (alignment != 0 && run->right_indent > 0)
+    if (alignment != RTF_ALIGN_LEFT && run->right_indent > 0)
         fprintf(file, "\\ri%lld", twips(run->right_indent));
     else
         fputs("\\ri0", file);

@@ -1,4 +1,4 @@
-#include "engine/devices/html_text.h"
+#include "engine/devices/html_document_frame.h"
 
 #include "platform/text_encoding.h"
 

@@ -1,0 +1,254 @@
+#include "engine/settings/poppler_replacements.h"
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace velquin {
+
+namespace {
+
+constexpr size_t kCount = static_cast<size_t>(Replaced::Count);
+
+// In the order of Replaced; each is also listed in cmake/interposed.txt.
+constexpr const char *kNames[kCount] = {
+        "_ZN12GlobalParams18findSystemFontFileEPK7GfxFontP11SysFontTypePiP9GooStringPKS6_",
+        "_ZN12GlobalParams17findToUnicodeFileEPK9GooString",
+        "_ZN12GlobalParams12findCMapFileEPK9GooStringS2_",
+        "_ZN6PDFDoc15checkEncryptionERKSt8optionalI9GooStringES4_",
+        "_Z16setErrorCallbackPFv13ErrorCategoryxPKcE",
+};
+
+// A function that only libpoppler defines, to find it by.
+constexpr const char *kPopplerProbe = "_ZN12GlobalParamsC1EPKc";
+
+#if defined(__x86_64__)
+constexpr unsigned kJumpSlot = R_X86_64_JUMP_SLOT, kGlobalData = R_X86_64_GLOB_DAT;
+#define VELQUIN_CAN_REDIRECT 1
+#elif defined(__aarch64__)
+constexpr unsigned kJumpSlot = R_AARCH64_JUMP_SLOT, kGlobalData = R_AARCH64_GLOB_DAT;
+#define VELQUIN_CAN_REDIRECT 1
+#else
+#define VELQUIN_CAN_REDIRECT 0
+#endif
+
+struct Slot {
+    void **address;
+    void *previous;
+    bool readOnly; // in the object's RELRO pages, which are read-only once loaded
+};
+
+// The slots of one loaded object (its PLT and GOT entries) that name one of the functions.
+struct ObjectSlots {
+    ElfW(Addr) base = 0;
+    std::vector<std::pair<size_t, Slot>> slots; // function index, slot
+};
+
+#if VELQUIN_CAN_REDIRECT
+void collectSlots(const dl_phdr_info *info, ObjectSlots *out)
+{
+    const ElfW(Addr) base = info->dlpi_addr;
+    const ElfW(Dyn) *dynamic = nullptr;
+    uintptr_t relroStart = 0, relroEnd = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+        if (ph.p_type == PT_DYNAMIC)
+            dynamic = reinterpret_cast<const ElfW(Dyn) *>(base + ph.p_vaddr);
+        if (ph.p_type == PT_GNU_RELRO) {
+            relroStart = base + ph.p_vaddr;
+            relroEnd = relroStart + ph.p_memsz;
+        }
+    }
+    if (!dynamic)
+        return;
+    // The dynamic linker has usually made these addresses absolute in place; where it has
+    // not (the vDSO), they are relative to the object.
+    const auto absolute = [base](ElfW(Addr) p) { return p < base ? p + base : p; };
+    const ElfW(Sym) *symbols = nullptr;
+    const char *strings = nullptr;
+    const ElfW(Rela) *tables[2] = {};
+    size_t sizes[2] = {};
+    for (const ElfW(Dyn) *d = dynamic; d->d_tag != DT_NULL; ++d) {
+        switch (d->d_tag) {
+        case DT_SYMTAB: symbols = reinterpret_cast<const ElfW(Sym) *>(absolute(d->d_un.d_ptr)); break;
+        case DT_STRTAB: strings = reinterpret_cast<const char *>(absolute(d->d_un.d_ptr)); break;
+        case DT_JMPREL: tables[0] = reinterpret_cast<const ElfW(Rela) *>(absolute(d->d_un.d_ptr)); break;
+        case DT_PLTRELSZ: sizes[0] = d->d_un.d_val; break;
+        case DT_RELA: tables[1] = reinterpret_cast<const ElfW(Rela) *>(absolute(d->d_un.d_ptr)); break;
+        case DT_RELASZ: sizes[1] = d->d_un.d_val; break;
+        default: break;
+        }
+    }
+    if (!symbols || !strings)
+        return;
+    const long page = sysconf(_SC_PAGESIZE);
+    const uintptr_t roFirst = relroStart & ~(page - 1), roEnd = relroEnd & ~(page - 1);
+    for (int t = 0; t < 2; ++t) {
+        for (size_t i = 0; tables[t] && i < sizes[t] / sizeof(ElfW(Rela)); ++i) {
+            const ElfW(Rela) &r = tables[t][i];
+            const unsigned type = ELF64_R_TYPE(r.r_info);
+            if (type != kJumpSlot && type != kGlobalData)
+                continue;
+            const char *name = strings + symbols[ELF64_R_SYM(r.r_info)].st_name;
+            for (size_t f = 0; f < kCount; ++f) {
+                if (std::strcmp(name, kNames[f]) != 0)
+                    continue;
+                auto *address = reinterpret_cast<void **>(base + r.r_offset);
+                const uintptr_t at = reinterpret_cast<uintptr_t>(address) & ~(page - 1);
+                out->slots.push_back({f, {address, *address, at >= roFirst && at < roEnd}});
+            }
+        }
+    }
+}
+#endif
+
+bool writeSlot(const Slot &slot, void *value)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    void *start = reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(slot.address) & ~(page - 1));
+    if (slot.readOnly && mprotect(start, page, PROT_READ | PROT_WRITE) != 0)
+        return false;
+    __atomic_store_n(slot.address, value, __ATOMIC_SEQ_CST);
+    if (slot.readOnly)
+        mprotect(start, page, PROT_READ);
+    return true;
+}
+
+ElfW(Addr) loadAddress(void *handle)
+{
+    link_map *map = nullptr;
+    return handle && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map ? map->l_addr : ~ElfW(Addr)(0);
+}
+
+void anchor() { }
+
+class Replacements {
+public:
+    Replacements()
+    {
+        Dl_info self {};
+        if (!dladdr(reinterpret_cast<void *>(&anchor), &self))
+            return;
+        // Our own object: a shared library, or the program itself when the engine is linked in.
+        void *own = dlopen(self.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+        if (!own || dlsym(own, kNames[0]) == nullptr) {
+            if (own)
+                dlclose(own);
+            own = dlopen(nullptr, RTLD_LAZY);
+        }
+        Dl_info poppler {};
+        void *probe = own ? dlsym(own, kPopplerProbe) : nullptr;
+        if (!probe || !dladdr(probe, &poppler))
+            return;
+        popplerHandle_ = dlopen(poppler.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+        if (!popplerHandle_)
+            return;
+        void *definitions[kCount];
+        for (size_t f = 0; f < kCount; ++f) {
+            originals_[f] = dlsym(popplerHandle_, kNames[f]);
+            definitions[f] = dlsym(own, kNames[f]);
+        }
+        ownBase_ = loadAddress(own);
+        popplerBase_ = loadAddress(popplerHandle_);
+        dlclose(own);
+        redirect(definitions);
+    }
+
+    ~Replacements()
+    {
+        for (auto it = redirected_.rbegin(); it != redirected_.rend(); ++it)
+            writeSlot(*it, it->previous);
+        if (popplerHandle_)
+            dlclose(popplerHandle_);
+    }
+
+    void *original(Replaced which) const { return originals_[static_cast<size_t>(which)]; }
+    bool inEffect(Replaced which) const { return inEffect_[static_cast<size_t>(which)]; }
+    bool fromTheStart(Replaced which) const { return fromStart_[static_cast<size_t>(which)]; }
+    void force(Replaced which, bool inEffect) { inEffect_[static_cast<size_t>(which)] = inEffect; }
+
+private:
+    void redirect(void *const definitions[])
+    {
+#if VELQUIN_CAN_REDIRECT
+        std::vector<ObjectSlots> objects;
+        dl_iterate_phdr(
+                [](dl_phdr_info *info, size_t, void *data) {
+                    auto *all = static_cast<std::vector<ObjectSlots> *>(data);
+                    all->emplace_back();
+                    all->back().base = info->dlpi_addr;
+                    collectSlots(info, &all->back());
+                    return 0;
+                },
+                &objects);
+        // Poppler's own calls decide: a function whose slot in libpoppler already holds our
+        // definition was found first by the dynamic linker.
+        for (const ObjectSlots &o : objects)
+            if (o.base == popplerBase_)
+                for (const auto &[f, slot] : o.slots)
+                    fromStart_[f] = fromStart_[f] || slot.previous == definitions[f];
+        for (const ObjectSlots &o : objects) {
+            if (o.base == ownBase_)
+                continue; // our own calls of poppler's functions mean poppler's
+            for (const auto &[f, slot] : o.slots) {
+                if (!definitions[f] || !originals_[f] || slot.previous == definitions[f])
+                    continue;
+                if (writeSlot(slot, definitions[f]))
+                    redirected_.push_back(slot);
+            }
+        }
+        for (const ObjectSlots &o : objects)
+            if (o.base == popplerBase_)
+                for (const auto &[f, slot] : o.slots)
+                    inEffect_[f] = inEffect_[f] || *slot.address == definitions[f];
+#else
+        (void)definitions;
+#endif
+    }
+
+    void *popplerHandle_ = nullptr;
+    ElfW(Addr) ownBase_ = 0, popplerBase_ = 0;
+    void *originals_[kCount] = {};
+    bool inEffect_[kCount] = {};
+    bool fromStart_[kCount] = {};
+    std::vector<Slot> redirected_;
+};
+
+Replacements &replacements()
+{
+    static Replacements r;
+    return r;
+}
+
+// Redirect at load, before the host's next call of poppler.
+[[maybe_unused]] const bool atLoad = (replacements(), true);
+
+} // namespace
+
+void *popplerOriginal(Replaced which)
+{
+    return replacements().original(which);
+}
+
+bool replacementInEffect(Replaced which)
+{
+    return replacements().inEffect(which);
+}
+
+bool replacedFromTheStart(Replaced which)
+{
+    return replacements().fromTheStart(which);
+}
+
+void setReplacementInEffectForTesting(Replaced which, bool inEffect)
+{
+    replacements().force(which, inEffect);
+}
+
+} // namespace velquin

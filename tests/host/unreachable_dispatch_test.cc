@@ -1,0 +1,48 @@
+// Where the engine's encryption dispatch is not what poppler calls (the slots could not be
+// redirected), a public-key document is refused by poppler's own check; the open then says why
+// in one message, and says nothing for any other document.
+#include <gtest/gtest.h>
+
+#include <PDFDoc.h>
+#include <goo/GooString.h>
+
+#include <memory>
+
+#include "engine/settings/poppler_replacements.h"
+#include "pdf_builder.h"
+#include "pubsec/encryption_dispatch.h"
+#include "pubsec_fixture.h"
+
+namespace {
+
+TEST(UnreachableDispatch, APublicKeyDocumentGetsOneMessageNamingTheLinkOrder)
+{
+    pubsec_fixture::SealingDesk desk;
+    testpdf::PdfBuilder pdf;
+    pdf.addPage(testpdf::PageSpec {});
+    const std::string plain = desk.store.scratch().file("plain.pdf");
+    ASSERT_TRUE(pdf.write(plain));
+    const std::string sealed = desk.seal(plain, pubsec_fixture::PublicKeyEncryption {});
+    const std::string otherFilter = pubsec_fixture::withEncryptEntry(plain, "<< /Filter /Other >>");
+
+    // Opened outside an engine call, as poppler's own check opens it: refused as encrypted.
+    PDFDoc refused(std::make_unique<GooString>(sealed));
+    PDFDoc other(std::make_unique<GooString>(otherFilter));
+    ASSERT_EQ(refused.getErrorCode(), 4);
+    PDFDoc unencrypted(std::make_unique<GooString>(plain));
+
+    EXPECT_FALSE(velquin::reportUnreachablePublicKeyDispatch(&refused)) << "in effect here: nothing to say";
+    velquin::setReplacementInEffectForTesting(velquin::Replaced::CheckEncryption, false);
+    EXPECT_TRUE(velquin::reportUnreachablePublicKeyDispatch(&refused));
+    EXPECT_FALSE(velquin::reportUnreachablePublicKeyDispatch(&other));
+    EXPECT_FALSE(velquin::reportUnreachablePublicKeyDispatch(&unencrypted));
+    velquin::setReplacementInEffectForTesting(velquin::Replaced::CheckEncryption, true);
+
+    ASSERT_EQ(desk.capture.messages().size(), 1u);
+    const std::string &m = desk.capture.messages()[0];
+    EXPECT_EQ(m.find('\n'), std::string::npos);
+    EXPECT_NE(m.find("certificate holders"), std::string::npos) << m;
+    EXPECT_NE(m.find("-lvelquin before -lpoppler"), std::string::npos) << m;
+}
+
+} // namespace
