@@ -23,7 +23,7 @@ int main(int argc, char **argv)
             std::to_string(photo) + " 0 R >>";
     const std::string words = "The quick brown fox jumps over the lazy dog while the engine renders page after page, ";
     for (int i = 1; i <= pages; ++i) {
-        PageSpec p;
+        PageContent p;
         p.resources = resources;
         p.content = textLine("F2", 16, 72, 730, "Chapter " + std::to_string(i));
         for (int line = 0; line < 48; ++line)

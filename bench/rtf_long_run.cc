@@ -39,7 +39,7 @@ int main(int argc, char **argv)
     for (int words = 2500; words <= most; words *= 2) {
         testpdf::PdfBuilder pdf;
         const int font = pdf.standardFont("Helvetica");
-        testpdf::PageSpec page;
+        testpdf::PageContent page;
         page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
         page.content = testpdf::textLine("F1", 1, 10, 700, oneRunOf(words));
         pdf.addPage(page);

@@ -50,7 +50,7 @@ int main(int argc, char **argv)
     const int font = pdf.standardFont("Helvetica");
     unsigned seed = 1;
     for (int p = 1; p <= pages; ++p) {
-        testpdf::PageSpec page;
+        testpdf::PageContent page;
         page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
         page.content = testpdf::textLine("F1", 16, 54, 750, "Chapter " + std::to_string(p)) + column(seed, 54, 720, 56) + column(seed, 318, 720, 56);
         pdf.addPage(page);

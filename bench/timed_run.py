@@ -5,10 +5,10 @@ import sys
 import time
 
 
-def timed_run(cmd):
+def timed_run(cmd, env=None):
     """(seconds, max RSS in MiB) of one run; exits the benchmark when the command fails."""
     start = time.perf_counter()
-    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     _, status, usage = os.wait4(proc.pid, 0)
     elapsed = time.perf_counter() - start
     if status != 0:

@@ -223,7 +223,9 @@ VELQUIN_API int VELQUIN_CALL SetRCPath(const char *path);
  * units), a resolution below 1.
  * Limits: a file name longer than 259 bytes (W: UTF-16 units) is not written (the page still
  * counts). A page whose raster would exceed 1 GiB (width × height × bytes a pixel; 1-bit
- * rows are packed) is refused: not rendered, not counted, no file; the run goes on.
+ * rows are packed) is refused: not rendered, not counted, no file; the run goes on. So is a
+ * page that the document's page tree does not yield. A page smaller than a pixel at the
+ * resolution renders as at least 1 × 1 pixels.
  *
  * Before each page the callback, when not null, gets (first page, last page, page) after
  * clamping; 0 stops before that page, and what was written stays. Then every message posted to
@@ -363,15 +365,18 @@ VELQUIN_API int VELQUIN_CALL PDF2TXTW(VqHandle doc, const char *pageList, const 
  * DCT-encoded RGB image (the PDF's own JPEG bytes, re-encoded only when the image is drawn
  * flipped or mirrored) or a DCT-encoded mask, ".BMP" for any other image (24 bits a pixel;
  * 1 bit for 1-bit images and masks, drawn black on white). Files of an earlier call with the
- * same numbers are replaced. Images of at most 8 square pixels on the page, and masks and
- * transparency of images, are left out.
+ * same numbers are replaced. Images of at most 8 square pixels on the page, images whose file
+ * would pass 1 GiB, and masks and transparency of images, are left out.
  *
  * Returns 0 when the device was ready and the list was converted (also when the callback
  * stopped it, or when the list gave no page: a single positioned file then holds its header
- * and footer only); -1 for a null handle, a null or empty file name (nothing is created), an
- * Images folder that neither exists nor can be made (a missing or read-only output folder, a
- * file named Images in the way), or, for the positioned single file, a file that cannot be
- * opened; nothing is converted then. Page files that cannot be opened are left out. The callback may be null. PDF2HTMW takes the file name as UTF-16; the
+ * and footer only); -1 for a null handle, a null or empty file name (nothing is created), for
+ * the positioned layout an Images folder that neither exists nor can be made (a missing or
+ * read-only output folder, a file named Images in the way), or, for the positioned single
+ * file, a file that cannot be opened; nothing is converted then. The flowing layout converts
+ * without its Images folder (the images are then left out) and returns -1 once the list is
+ * done when a page file could not be opened (a missing or read-only output folder). Positioned
+ * page files that cannot be opened are left out. The callback may be null. PDF2HTMW takes the file name as UTF-16; the
  * page list stays narrow.
  */
 VELQUIN_API int VELQUIN_CALL PDF2HTM(VqHandle doc, const char *pageList, const char *fileName, int flowMode, int perPageFiles, ProgressCallback progress);

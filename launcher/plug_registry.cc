@@ -17,7 +17,11 @@ static_assert(offsetof(PlugManager, registry) == sizeof(void *));
 
 std::string plug_mapping_name(const char *suffix)
 {
-    return "/" + std::to_string(getpid()) + suffix;
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
+    std::string name = "/";
+    name += std::to_string(getpid());
+    name += suffix;
+    return name;
 }
 
 const PlugRegistry *OpenPlugRegistry(const char *suffix)

@@ -110,4 +110,11 @@ std::vector<DirectoryEntry> list_directory(const std::string &path)
     return entries;
 }
 
+bool close_written_file(std::FILE *file)
+{
+    const bool writeFailed = std::ferror(file) != 0;
+    const bool flushFailed = std::fflush(file) != 0;
+    return std::fclose(file) == 0 && !writeFailed && !flushFailed;
+}
+
 } // namespace velquin::platform

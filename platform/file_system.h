@@ -2,6 +2,7 @@
 #ifndef VELQUIN_PLATFORM_FILE_SYSTEM_H
 #define VELQUIN_PLATFORM_FILE_SYSTEM_H
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ bool set_normal_attributes(const std::string &path);
 
 // Removes an empty folder (RemoveDirectory).
 bool remove_directory(const std::string &path);
+
+// Flushes and closes a file written through stdio; false when anything written to it was lost
+// (a write, flush or close error, such as a full disk). The file is closed either way.
+bool close_written_file(std::FILE *file);
 
 struct DirectoryEntry {
     std::string name; // without the folder

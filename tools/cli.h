@@ -16,7 +16,7 @@ constexpr int kExitFailed = 1;  // a failed open or conversion
 constexpr int kExitUsage = 2;   // unknown command or option, missing argument
 constexpr int kExitStopped = 130; // interrupted with Ctrl-C
 
-struct OptionSpec {
+struct OptionInfo {
     const char *name; // without the leading "--"
     bool takesValue;
     const char *valueName = ""; // what the help shows after the name: "N", "LIST"
@@ -37,7 +37,7 @@ struct Invocation {
 struct Command {
     const char *name;
     const char *usage; // what follows the command name
-    std::vector<OptionSpec> options; // besides the options every command takes
+    std::vector<OptionInfo> options; // besides the options every command takes
     size_t minArgs, maxArgs;
     int (*run)(const Invocation &);
     const char *summary = ""; // what the command does, first line of its help

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -94,8 +95,16 @@ int runHtm(const Invocation &inv)
         return PDF2HTM(doc, list, output.c_str(), flow, perPage, progress);
     });
     ClosePDF(doc);
-    if (run.result != 0 && complainIfInput(inv, htmlFiles(output, pageCount, flow || perPage)))
-        return kExitFailed;
+    if (run.result != 0) {
+        const std::vector<std::string> files = htmlFiles(output, pageCount, flow || perPage);
+        if (complainIfInput(inv, files))
+            return kExitFailed;
+        const std::string &last = files.empty() ? output : files.back();
+        if ((flow || perPage) && last.size() - (last.rfind('/') == std::string::npos ? 0 : last.rfind('/') + 1) > NAME_MAX) {
+            complain("the page files named after " + output + " would have names too long for the file system");
+            return kExitFailed;
+        }
+    }
     for (const HtmlFile &file : earlier)
         if (!keepWhatWasAdded(file)) {
             complain("cannot replace the earlier content of " + file.path);

@@ -278,7 +278,7 @@ int runImages(const Invocation &inv)
     return written < processed || refused > 0 ? kExitFailed : kExitOk;
 }
 
-const std::vector<OptionSpec> kPlainOptions = {
+const std::vector<OptionInfo> kPlainOptions = {
     {"dpi", true, "N", "resolution in dots per inch, both directions (default 150)"},
     {"xdpi", true, "N", "horizontal resolution (default: --dpi)"},
     {"ydpi", true, "N", "vertical resolution (default: --dpi)"},
@@ -287,9 +287,9 @@ const std::vector<OptionSpec> kPlainOptions = {
     {"prefix", true, "P", "file names start with P: OUTDIR/P0001.EXT (default: none)"},
 };
 
-std::vector<OptionSpec> withOptions(std::vector<OptionSpec> extra)
+std::vector<OptionInfo> withOptions(std::vector<OptionInfo> extra)
 {
-    std::vector<OptionSpec> all = kPlainOptions;
+    std::vector<OptionInfo> all = kPlainOptions;
     all.insert(all.end(), extra.begin(), extra.end());
     return all;
 }

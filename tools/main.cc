@@ -8,11 +8,11 @@
 namespace {
 
 // Options that every command takes.
-const cli::OptionSpec kCommonOptions[] = {
+const cli::OptionInfo kCommonOptions[] = {
     {"password", true, "PW", "the document's owner password (default: none)"},
     {"rc", true, "DIR",
      "the language-support folder for Chinese, Japanese and Korean text (default: /usr/share/poppler when poppler-data is installed)"},
-    {"no-rc", false, "", "no language-support folder, not even the system's"},
+    {"no-rc", false, "", "no language-support folder, not even the system's (default: off)"},
 };
 
 void printUsage(FILE *out)
@@ -27,7 +27,7 @@ void printUsage(FILE *out)
                       "velquin --version prints the version.\n");
 }
 
-void printOption(FILE *out, const cli::OptionSpec &o)
+void printOption(FILE *out, const cli::OptionInfo &o)
 {
     std::string left = std::string("--") + o.name;
     if (o.takesValue)
@@ -41,9 +41,9 @@ void printCommandHelp(FILE *out, const cli::Command &cmd)
     if (*cmd.summary)
         std::fprintf(out, "%s\n", cmd.summary);
     std::fprintf(out, "\noptions:\n");
-    for (const cli::OptionSpec &o : cmd.options)
+    for (const cli::OptionInfo &o : cmd.options)
         printOption(out, o);
-    for (const cli::OptionSpec &o : kCommonOptions)
+    for (const cli::OptionInfo &o : kCommonOptions)
         printOption(out, o);
     std::fprintf(out, "  %-18s %s\n", "--help", "this text");
 }
@@ -61,12 +61,12 @@ bool isHelp(const std::string &arg)
     return arg == "-h" || arg == "--help";
 }
 
-const cli::OptionSpec *findOption(const cli::Command &cmd, const std::string &name)
+const cli::OptionInfo *findOption(const cli::Command &cmd, const std::string &name)
 {
-    for (const cli::OptionSpec &o : kCommonOptions)
+    for (const cli::OptionInfo &o : kCommonOptions)
         if (name == o.name)
             return &o;
-    for (const cli::OptionSpec &o : cmd.options)
+    for (const cli::OptionInfo &o : cmd.options)
         if (name == o.name)
             return &o;
     return nullptr;
@@ -115,12 +115,12 @@ int main(int argc, char **argv)
         const std::string arg = argv[i];
         if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
             const std::string opt = arg.substr(2);
-            const cli::OptionSpec *spec = findOption(*cmd, opt);
-            if (!spec) {
+            const cli::OptionInfo *info = findOption(*cmd, opt);
+            if (!info) {
                 cli::complain("unknown option '" + arg + "' for " + name);
                 return cli::kExitUsage;
             }
-            if (spec->takesValue) {
+            if (info->takesValue) {
                 if (i + 1 >= argc) {
                     cli::complain("option '" + arg + "' needs a value");
                     return cli::kExitUsage;

@@ -3,7 +3,6 @@
 #include <goo/GooString.h>
 
 #include <climits>
-#include <cmath>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -103,7 +102,7 @@ int pageSide(VqHandle handle, int page, double (*side)(PDFDoc *, int))
     PDFDoc *doc = documentFromHandle(handle);
     if (!doc || page < 1 || page > doc->getNumPages())
         return -1;
-    return static_cast<int>(std::trunc(side(doc, page)));
+    return wholePoints(side(doc, page));
 }
 
 } // namespace

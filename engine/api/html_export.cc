@@ -93,7 +93,7 @@ int exportHtml(VqHandle handle, const char *pageList, const Char *path, int flow
     if (refusesOutputs(doc, widePath(path), flowMode || perPageFiles, pages.data(), count))
         return kFailed;
     initGlobalParams();
-    std::unique_ptr<velquin::OutputDev> device;
+    std::unique_ptr<HtmlOutputDev> device;
     if (flowMode)
         device = std::make_unique<HtmlFlowOutputDev>(path);
     else
@@ -101,7 +101,8 @@ int exportHtml(VqHandle handle, const char *pageList, const Char *path, int flow
     if (!device->isOk())
         return kFailed;
     displayPageList(doc, device.get(), pages.data(), count, kHtmlDpi, progress);
-    return device->isOk() ? 0 : kFailed; // a page file could not be opened
+    const bool written = device->finish();
+    return written && device->isOk() ? 0 : kFailed; // a page file could not be opened or written
 }
 
 } // namespace

@@ -18,6 +18,25 @@ namespace velquin {
 
 OutlineItemList outlineItemList;
 
+void OutlineItemList::add(const OutlineTreeRecord &record)
+{
+    records.push_back(record);
+    firstRecord.emplace(record.treeItem, records.size() - 1); // an earlier record of the item stays first
+}
+
+const OutlineTreeRecord *OutlineItemList::find(const VqTreeItem *treeItem) const
+{
+    const auto found = firstRecord.find(treeItem);
+    return found == firstRecord.end() ? nullptr : &records[found->second];
+}
+
+void OutlineItemList::clear()
+{
+    records.clear();
+    firstRecord.clear();
+    document = nullptr;
+}
+
 namespace {
 
 constexpr size_t kMaxTitleBytes = 127; // the tree view's text buffer holds 128 with the zero
@@ -61,7 +80,7 @@ void addOutlineItems(const std::vector<OutlineItem *> *items, platform::Window *
             continue;
         const std::string title = outlineTitleText(item->getTitle(), item->getTitleLength(), kMaxTitleBytes);
         VqTreeItem *treeItem = insertOutlineTreeItem(treeView, title, level.parent);
-        outlineItemList.records.push_back({treeItem, goTo->getNamedDest(), goTo->getDest()});
+        outlineItemList.add({treeItem, goTo->getNamedDest(), goTo->getDest()});
         item->open();
         const std::vector<OutlineItem *> *kids = item->getKids();
         if (kids && !kids->empty())
@@ -97,10 +116,8 @@ std::string outlineTitleText(const Unicode *title, int length, size_t maxBytes)
 
 void forgetOutlineItems(const PDFDoc *doc)
 {
-    if (doc && outlineItemList.document == doc) {
-        outlineItemList.records.clear();
-        outlineItemList.document = nullptr;
-    }
+    if (doc && outlineItemList.document == doc)
+        outlineItemList.clear();
 }
 
 } // namespace velquin
@@ -115,7 +132,7 @@ VELQUIN_API int VELQUIN_CALL GetOutline(VqHandle handle, VqWindow *treeView)
         PDFDoc *doc = documentFromHandle(handle);
         if (!doc)
             return 0;
-        outlineItemList.records.clear();
+        outlineItemList.clear();
         outlineItemList.document = doc;
         Outline *outline = doc->getOutline();
         const std::vector<OutlineItem *> *items = outline ? outline->getItems() : nullptr;
@@ -134,16 +151,14 @@ VELQUIN_API int VELQUIN_CALL GetPageFormHITEM(VqHandle handle, VqTreeItem *item)
         // the records' destinations mean something only in the document they came from.
         if (!doc || !item || doc != outlineItemList.document)
             return 0;
-        for (const OutlineTreeRecord &record : outlineItemList.records) {
-            if (record.treeItem != item)
-                continue;
-            if (record.namedDest) {
-                const std::unique_ptr<LinkDest> named = doc->findDest(record.namedDest);
-                return named ? destinationPage(doc, *named) : 0;
-            }
-            return destinationPage(doc, *record.dest);
+        const OutlineTreeRecord *record = outlineItemList.find(item);
+        if (!record)
+            return 0;
+        if (record->namedDest) {
+            const std::unique_ptr<LinkDest> named = doc->findDest(record->namedDest);
+            return named ? destinationPage(doc, *named) : 0;
         }
-        return 0;
+        return destinationPage(doc, *record->dest);
     });
 }
 

@@ -4,6 +4,7 @@
 #define VELQUIN_ENGINE_API_OUTLINE_H
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <CharTypes.h>
@@ -25,6 +26,14 @@ struct OutlineTreeRecord {
 struct OutlineItemList {
     const PDFDoc *document = nullptr; // whose outline the records point into
     std::vector<OutlineTreeRecord> records; // depth first, a parent before its children
+    // Which record is the first, in list order, of each tree item: a caller that asks for every
+    // item of a large outline must not walk the list each time.
+    std::unordered_map<const VqTreeItem *, size_t> firstRecord;
+
+    void add(const OutlineTreeRecord &record);
+    // The first record of the tree item; null when there is none.
+    const OutlineTreeRecord *find(const VqTreeItem *treeItem) const;
+    void clear();
 };
 
 extern OutlineItemList outlineItemList;

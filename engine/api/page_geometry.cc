@@ -4,6 +4,9 @@
 #include <PDFDoc.h>
 #include <Page.h>
 
+#include <climits>
+#include <cmath>
+
 namespace velquin {
 
 namespace {
@@ -25,6 +28,17 @@ double rotatedSide(PDFDoc *doc, int page, Box box, Side side)
 }
 
 } // namespace
+
+int wholePoints(double points)
+{
+    if (std::isnan(points))
+        return 0;
+    if (points >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (points <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(std::trunc(points));
+}
 
 int normalizeRotation(int degrees)
 {

@@ -13,6 +13,10 @@ double getPageMediaHeightRotated(PDFDoc *doc, int page);
 double getPageCropWidthRotated(PDFDoc *doc, int page);
 double getPageCropHeightRotated(PDFDoc *doc, int page);
 
+// A size in points truncated toward zero to whole points, as the exports report sizes; values
+// beyond the int range (a document may say anything) saturate at its ends, NaN gives 0.
+int wholePoints(double points);
+
 // The rotation brought into 0..359.
 int normalizeRotation(int degrees);
 

@@ -3,12 +3,16 @@
 #include <SplashOutputDev.h>
 #include <splash/SplashBitmap.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "engine/api/document_handle.h"
 #include "engine/api/export_guard.h"
+#include "engine/api/image_export.h"
+#include "engine/api/page_geometry.h"
 #include "engine/settings/engine_settings.h"
 #include "platform/device_context.h"
 
@@ -20,12 +24,26 @@ constexpr int kMinDpi = 15;
 constexpr int kMaxDpi = 100;
 constexpr int kFallbackDpi = 50;
 
+// Whether the raster of the page's media box at `dpi` stays within what the engine renders (the
+// image exports' limit). A document may give any size; poppler would size its bitmap from it
+// in int arithmetic.
+bool rasterFits(PDFDoc *doc, int page, int dpi)
+{
+    const double w = getPageMediaWidthRotated(doc, page) * dpi / 72, h = getPageMediaHeightRotated(doc, page) * dpi / 72;
+    if (!(w < 1e9 && h < 1e9))
+        return false; // NaN too
+    const long long pixels = std::max(1LL, std::llround(w)) * std::max(1LL, std::llround(h));
+    return 3 * pixels <= kMaxPageRasterBytes;
+}
+
 int renderOnto(VqDC *hdc, PDFDoc *doc, int page, int dpi, int xDest, int yDest, int destWidth, int destHeight)
 {
     if (page < 1 || page > doc->getNumPages())
         return -1;
     if (dpi < kMinDpi || dpi > kMaxDpi)
         dpi = kFallbackDpi;
+    if (!rasterFits(doc, page, dpi))
+        return -1;
     SplashColor paper = {255, 255, 255, 0};
     SplashOutputDev out(splashModeBGR8, 1, false, paper, true);
     applyRasterSettings(&out);

@@ -5,7 +5,6 @@
 // files that the writer embeds.
 #include <PDFDoc.h>
 
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,6 +16,7 @@
 #include "engine/devices/rtf_output_dev.h"
 #include "engine/settings/engine_settings.h"
 #include "platform/crlf_stream.h"
+#include "platform/file_system.h"
 #include "platform/text_encoding.h"
 
 using namespace velquin;
@@ -54,8 +54,8 @@ int exportRtf(VqHandle handle, const char *pageList, const std::string &path, Rt
     const int pageCount = doc->getNumPages();
     document->page_count = static_cast<int16_t>(pageCount);
     if (pageCount >= 1) {
-        document->height = static_cast<int32_t>(std::trunc(getPageMediaHeightRotated(doc, 1)));
-        document->width = static_cast<int32_t>(std::trunc(getPageMediaWidthRotated(doc, 1)));
+        document->height = wholePoints(getPageMediaHeightRotated(doc, 1));
+        document->width = wholePoints(getPageMediaWidthRotated(doc, 1));
     }
     document->first_page = nullptr;
 
@@ -67,16 +67,18 @@ int exportRtf(VqHandle handle, const char *pageList, const std::string &path, Rt
         result = 0;
     }
 
-    // A file that cannot be opened is a failure, not a document written.
-    std::FILE *file = openOutput(path, mode);
-    if (file)
-        rtf_document_write(document, file, kWriteMode, progress);
-    else
+    // Success means a document was written: without a converted page (none listed in the
+    // document, none that poppler could read, a stop before the first) the file is not
+    // touched, and a file that cannot be opened or written whole is a failure too.
+    std::FILE *file = document->first_page ? openOutput(path, mode) : nullptr;
+    if (!file)
+        result = kFailed;
+    else if (rtf_document_write(document, file, kWriteMode, progress) != RTF_OK)
         result = kFailed;
     rtf_document_free(document);
     currentRtfDocument = nullptr;
-    if (file)
-        std::fclose(file);
+    if (file && !platform::close_written_file(file))
+        result = kFailed;
     device.reset();
     return result;
 }

@@ -23,15 +23,17 @@ constexpr int kFailed = -1;
 constexpr double kTextDpi = 72;
 
 // Creates or truncates the file with the byte-order mark FF FE, unless it exists and the text
-// is to be appended. A file that cannot be created is left to the device, which then fails too.
-void prepareFile(const std::string &path, bool append)
+// is to be appended. A file that cannot be created is left to the device, which then fails too;
+// false when the mark could not be written.
+bool prepareFile(const std::string &path, bool append)
 {
     if (append && platform::path_exists(path))
-        return;
-    if (std::FILE *file = std::fopen(path.c_str(), "w+b")) {
-        std::fprintf(file, "%c%c", 255, 254);
-        std::fclose(file);
-    }
+        return true;
+    std::FILE *file = std::fopen(path.c_str(), "w+b");
+    if (!file)
+        return true;
+    std::fprintf(file, "%c%c", 255, 254);
+    return platform::close_written_file(file);
 }
 
 void appendUnits(void *text, const char16_t *units, int count)
@@ -71,8 +73,7 @@ int exportTextAhead(PDFDoc *doc, const std::string &utf8Path, const PageArray &p
             writeUtf16LeUnits(file, text.data(), static_cast<int>(text.size()));
         }
     }
-    std::fclose(file);
-    return 0;
+    return platform::close_written_file(file) ? 0 : kFailed;
 }
 
 template<typename Name>
@@ -81,7 +82,8 @@ int exportText(VqHandle handle, const char *pageList, const std::string &utf8Pat
     PDFDoc *doc = documentFromHandle(handle);
     if (!doc || !deviceName || isDocumentFile(doc, utf8Path))
         return kFailed;
-    prepareFile(utf8Path, append != 0);
+    if (!prepareFile(utf8Path, append != 0))
+        return kFailed;
     PageArray pages;
     const int count = parsePageList(pages, pageList);
     const int threads = exportWorkerCount();
@@ -91,7 +93,7 @@ int exportText(VqHandle handle, const char *pageList, const std::string &utf8Pat
     if (!device.isOk())
         return kFailed;
     displayPageList(doc, &device, pages.data(), count, kTextDpi, progress);
-    return 0;
+    return device.close() ? 0 : kFailed;
 }
 
 } // namespace

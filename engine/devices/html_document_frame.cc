@@ -1,5 +1,6 @@
 #include "engine/devices/html_document_frame.h"
 
+#include "platform/file_system.h"
 #include "platform/text_encoding.h"
 
 namespace velquin {
@@ -56,10 +57,10 @@ void writeHtmlHeader(FILE *file)
     std::fputs("</head>\r\n<body>\r\n", file);
 }
 
-void writeHtmlFooter(FILE *file)
+bool writeHtmlFooter(FILE *file)
 {
     std::fputs("</body>\r\n</html>\r\n", file);
-    std::fclose(file);
+    return platform::close_written_file(file);
 }
 
 } // namespace velquin

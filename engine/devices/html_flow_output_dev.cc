@@ -39,10 +39,11 @@ void HtmlFlowOutputDev::endPage()
     closeHtmlFile();
 }
 
-void HtmlFlowOutputDev::drawChar(GfxState *state, double x, double y, double, double, double, double, CharCode, int,
-                                 const Unicode *u, int uLen)
+void HtmlFlowOutputDev::drawChar(GfxState *state, double x, double y, double dx, double dy, double, double,
+                                 CharCode code, int nBytes, const Unicode *u, int uLen)
 {
-    const DevicePoint p = devicePoint(state, x, y);
+    const GlyphExtent glyph = glyphExtent(state, x, y, dx, dy, code, nBytes);
+    const DevicePoint &p = glyph.origin;
     fontSize = static_cast<float>(state->getTransformedFontSize());
     const bool lineChange = std::fabs(static_cast<double>(lastY) - p.y) > fontSize;
     const bool shortLine = std::fabs(static_cast<double>(lastX) - rightX) > kShortLineGap;
@@ -51,9 +52,9 @@ void HtmlFlowOutputDev::drawChar(GfxState *state, double x, double y, double, do
         flushHtmlParagraph();
         rightX = 0;
     }
-    // A character without a Unicode mapping adds no text; it still moves the position.
-    if (uLen > 0)
-        pendingText.push_back(firstUtf16Unit(u, uLen));
+    // A line joined to its paragraph is a word break, as is a gap along the line.
+    appendCharText(u, uLen, lineChange || wordGap.separates(glyph));
+    wordGap.drew(glyph);
     lastY = static_cast<float>(p.y);
     lastX = static_cast<float>(p.x);
     if (!paragraphBreak && p.x > rightX)

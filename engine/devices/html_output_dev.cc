@@ -2,6 +2,7 @@
 
 #include "engine/devices/html_document_frame.h"
 #include "engine/devices/html_paths.h"
+#include "engine/devices/unicode_units.h"
 #include "platform/text_encoding.h"
 
 namespace velquin {
@@ -36,9 +37,26 @@ void HtmlOutputDev::openPageFile(int pageNum)
 
 void HtmlOutputDev::closeHtmlFile()
 {
-    if (htmlFile)
-        writeHtmlFooter(htmlFile);
+    if (htmlFile && !writeHtmlFooter(htmlFile))
+        writeFailed = true;
     htmlFile = nullptr;
+}
+
+void HtmlOutputDev::appendCharText(const Unicode *u, int uLen, bool separate)
+{
+    const size_t start = pendingText.size();
+    appendUtf16Units(pendingText, u, uLen);
+    if (!separate || start == 0 || start == pendingText.size())
+        return;
+    if (isDrawnSpace(pendingText[start - 1]) || isDrawnSpace(pendingText[start]))
+        return;
+    pendingText.insert(pendingText.begin() + static_cast<std::ptrdiff_t>(start), u' ');
+}
+
+bool HtmlOutputDev::finish()
+{
+    closeHtmlFile();
+    return !writeFailed;
 }
 
 void HtmlOutputDev::updateCTM(GfxState *, double m11, double m12, double m21, double m22, double, double)

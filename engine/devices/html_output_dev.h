@@ -9,6 +9,7 @@
 
 #include "engine/devices/device_image_file.h"
 #include "engine/devices/output_dev.h"
+#include "engine/devices/word_gap.h"
 
 namespace velquin {
 
@@ -21,6 +22,9 @@ public:
     HtmlOutputDev &operator=(const HtmlOutputDev &) = delete;
 
     bool isOk() override { return ok; }
+    // Completes and closes the file still open; false when some of the HTML written to any of
+    // the device's files was lost (a full disk).
+    bool finish();
     bool upsideDown() override { return true; }
     bool useDrawChar() override { return true; }
     bool interpretType3Chars() override { return false; }
@@ -56,6 +60,11 @@ protected:
     // Writes the footer and closes the file, when one is open.
     void closeHtmlFile();
 
+    // Appends a character's text (every unit of its mapping) to pendingText, and one space
+    // before it when it does not follow on from the text before it (`separate`), unless the
+    // pending text is empty or a space the PDF drew stands on either side.
+    void appendCharText(const Unicode *u, int uLen, bool separate);
+
     // The output path as given, and the image folder in the narrow code page.
     const std::u16string &outputPath() const { return outputPath_; }
     std::string imageFolderPath() const;
@@ -64,7 +73,9 @@ protected:
     std::u16string basePath;
     DeviceImageState imageState;
     FILE *htmlFile = nullptr;
+    bool writeFailed = false;
     std::u16string pendingText;
+    WordGap wordGap; // the last glyph drawn, for the spaces between words
 
 private:
     std::u16string outputPath_;

@@ -85,10 +85,11 @@ void HtmlPosOutputDev::endPage()
                      runningTop);
 }
 
-void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double, double, double, double, CharCode, int,
-                                const Unicode *u, int uLen)
+void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double dx, double dy, double, double, CharCode code,
+                                int nBytes, const Unicode *u, int uLen)
 {
-    const DevicePoint p = devicePoint(state, x, y);
+    const GlyphExtent glyph = glyphExtent(state, x, y, dx, dy, code, nBytes);
+    const DevicePoint &p = glyph.origin;
     if (pendingText.empty())
         runX = static_cast<float>(p.x);
 
@@ -111,8 +112,8 @@ void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double, dou
     fontSize = static_cast<float>(size);
     textColor = htmlTextColor(state);
     // A character without a Unicode mapping adds no text; it still moves the position.
-    if (uLen > 0)
-        pendingText.push_back(firstUtf16Unit(u, uLen));
+    appendCharText(u, uLen, wordGap.separates(glyph));
+    wordGap.drew(glyph);
     lastX = static_cast<float>(p.x);
     lastY = static_cast<float>(p.y);
 }

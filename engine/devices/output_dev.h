@@ -33,6 +33,13 @@ struct DevicePoint {
     double y;
 };
 
+// A document's position or size in device pixels, held within ±1e8 pixels (no page is that
+// large; images placed beyond are dropped); NaN gives 0. A sum of a few such values still
+// fits an int.
+double deviceCoordinate(double v);
+// The same truncated toward zero to whole pixels.
+int devicePixels(double v);
+
 // A user-space point of the current page (drawChar's x, y) in device pixels.
 inline DevicePoint devicePoint(const GfxState *state, double x, double y)
 {

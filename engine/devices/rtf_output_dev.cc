@@ -6,11 +6,15 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine/devices/unicode_units.h"
+#include "engine/devices/word_gap.h"
 #include "platform/file_system.h"
 #include "platform/locations.h"
 #include "platform/text_encoding.h"
@@ -93,8 +97,8 @@ void RtfOutputDev::startPage(int pageNum, GfxState *state, XRef *)
     curPage = rtf_page_new();
     if (!curPage)
         return;
-    curPage->height = static_cast<uint32_t>(state->getPageHeight());
-    curPage->width = static_cast<uint32_t>(state->getPageWidth());
+    curPage->height = static_cast<uint32_t>(std::max(0, devicePixels(state->getPageHeight())));
+    curPage->width = static_cast<uint32_t>(std::max(0, devicePixels(state->getPageWidth())));
     curPage->resolution = 72;
     curPage->page_number = static_cast<int16_t>(pageNum);
     curPage->flags = kPageFlags;
@@ -130,6 +134,7 @@ void RtfOutputDev::closeRun()
     }
     curElement = nullptr;
     curRun = nullptr;
+    lastChar = nullptr;
 }
 
 // Makes the run and its text block from the run's first character. When memory runs out,
@@ -160,15 +165,15 @@ void RtfOutputDev::beginRun(const CharStyle &s)
     curElement->direction = 0;
 }
 
-void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, double, double, double, CharCode, int nBytes, const Unicode *u, int uLen)
+void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, double dy, double, double, CharCode code, int nBytes, const Unicode *u, int uLen)
 {
     if (!curPage)
         return;
+    const GlyphExtent glyph = glyphExtent(state, x, y, dx, dy, code, nBytes);
     CharStyle s;
-    const DevicePoint p = devicePoint(state, x, y);
-    s.tx = p.x;
-    s.ty = p.y;
-    s.size = static_cast<int>(state->getTransformedFontSize());
+    s.tx = deviceCoordinate(glyph.origin.x);
+    s.ty = deviceCoordinate(glyph.origin.y);
+    s.size = devicePixels(state->getTransformedFontSize());
     const GfxFont *font = state->getFont().get();
     s.face = "SimSun";
     s.flags = 0;
@@ -195,33 +200,60 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
     }
 
     // lastX is still the previous character's x here (of the run before, for a run's first).
-    const int w = std::abs(static_cast<int>(lastX - runStartX)) + static_cast<int>(dx) * nBytes + static_cast<int>(state->getCharSpace()) + 3 * s.size + 15;
-    if (curRun) {
-        curRun->width = w;
-        curElement->width = static_cast<uint32_t>(w);
-        const double pageWidth = state->getPageWidth();
-        if (curElement->x + curElement->width > pageWidth)
-            curElement->width = static_cast<uint32_t>(static_cast<int>(pageWidth) - static_cast<int>(curElement->x) - 15);
-    }
+    // Each term is held within the device's range, so the sum cannot overflow.
+    const long long w = std::llabs(devicePixels(lastX - runStartX)) + static_cast<long long>(devicePixels(dx)) * nBytes +
+                        devicePixels(state->getCharSpace()) + 3LL * s.size + 15;
+    if (curRun)
+        setRunWidth(w, state->getPageWidth());
     lastX = static_cast<float>(s.tx);
     if (!curRun)
         return;
 
+    std::u16string units;
+    appendUtf16Units(units, u, uLen);
+    if (uLen <= 0)
+        units.push_back(kNoMapping); // a glyph without a Unicode mapping shows as the replacement character
+    // A character that does not follow on from the run's last one gets a space first, in the
+    // gap. A mapping to U+0000 alone adds no text.
+    if (!units.empty() && lastChar && wordGap.separates(glyph) && !isDrawnSpace(static_cast<char32_t>(lastChar->code)) &&
+        !isDrawnSpace(units[0])) {
+        const GlyphExtent &before = *wordGap.last();
+        addChar(s, devicePixels(before.end.x), std::max(0, devicePixels(wordGap.gapBefore(glyph))), u' ');
+    }
+    for (char16_t unit : units)
+        addChar(s, static_cast<int32_t>(s.tx), s.size, unit);
+    wordGap.drew(glyph);
+}
+
+// The run keeps its full width; its text block ends 15 pixels before the page's right edge,
+// and never wraps below 0 (a block of width 0 is as wide as its text).
+void RtfOutputDev::setRunWidth(long long w, double pageWidth)
+{
+    curRun->width = static_cast<int32_t>(std::clamp<long long>(w, INT32_MIN, INT32_MAX));
+    const long long x = static_cast<int32_t>(curElement->x);
+    long long width = std::clamp<long long>(w, 0, UINT32_MAX);
+    if (static_cast<double>(x + width) > pageWidth)
+        width = std::max(0LL, devicePixels(pageWidth) - x - 15);
+    curElement->width = static_cast<uint32_t>(width);
+}
+
+void RtfOutputDev::addChar(const CharStyle &s, int32_t x, int32_t width, char16_t unit)
+{
     RtfChar *c = rtf_char_new();
     if (!c)
         return;
-    c->x = static_cast<int32_t>(s.tx);
+    c->x = x;
     c->y = s.top;
-    c->width = s.size;
+    c->width = width;
     c->height = s.size;
     c->charset = 256;
     copyFaceName(c->font_name, s.face);
     c->font_size = s.size;
     c->flags = static_cast<uint32_t>(s.flags);
     std::memcpy(c->color, s.color, 3);
-    // A glyph without a Unicode mapping shows as the replacement character.
-    c->code = uLen > 0 ? firstUtf16Unit(u, uLen) : kNoMapping;
+    c->code = unit;
     rtf_run_add_char(curRun, c);
+    lastChar = c;
 }
 
 void RtfOutputDev::addPicture(const DeviceImageFile &file)

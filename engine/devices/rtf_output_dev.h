@@ -13,6 +13,7 @@
 
 #include "engine/devices/device_image_file.h"
 #include "engine/devices/output_dev.h"
+#include "engine/devices/word_gap.h"
 #include "rtfwriter/rtf_model.h"
 
 namespace velquin {
@@ -50,6 +51,9 @@ private:
 
     void closeRun();
     void beginRun(const CharStyle &style);
+    void setRunWidth(long long width, double pageWidth);
+    // Appends one RtfChar of the character's style to the pending run.
+    void addChar(const CharStyle &style, int32_t x, int32_t width, char16_t unit);
     void addPicture(const DeviceImageFile &file);
 
     bool ok = true;
@@ -57,6 +61,8 @@ private:
     RtfPage *curPage = nullptr;
     RtfElement *curElement = nullptr;
     RtfRun *curRun = nullptr;
+    RtfChar *lastChar = nullptr; // the pending run's last character
+    WordGap wordGap;             // the last glyph drawn, for the spaces between words
     int runFlags = -1;
     double runStartX = 0;
     float runStartY = 0;

@@ -2,6 +2,7 @@
 
 #include <TextOutputDev.h>
 
+#include "platform/file_system.h"
 #include "platform/text_encoding.h"
 
 namespace velquin {
@@ -55,10 +56,17 @@ void TextOutputDev::initPage(bool physLayout, bool rawOrder)
     actualText = new ActualText(text);
 }
 
+bool TextOutputDev::close()
+{
+    if (!needClose)
+        return true;
+    needClose = false;
+    return platform::close_written_file(static_cast<std::FILE *>(outputStream));
+}
+
 TextOutputDev::~TextOutputDev()
 {
-    if (needClose)
-        std::fclose(static_cast<std::FILE *>(outputStream));
+    close();
     delete actualText;
     if (text)
         text->decRefCnt();

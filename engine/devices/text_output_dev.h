@@ -31,6 +31,9 @@ public:
     TextOutputDev(TextOutputFunc func, void *stream, bool physLayout, bool rawOrder);
     ~TextOutputDev() override;
 
+    // Closes the file; false when some of the text written to it was lost (a full disk).
+    bool close();
+
     TextOutputDev(const TextOutputDev &) = delete;
     TextOutputDev &operator=(const TextOutputDev &) = delete;
 

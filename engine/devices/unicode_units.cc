@@ -19,17 +19,9 @@ void appendUtf16UnitsAboveBmp(std::u16string &out, Unicode u)
 
 void appendUtf16Units(std::u16string &out, const Unicode *u, int len)
 {
-    for (int i = 0; i < len; ++i)
-        appendUtf16Units(out, u[i]);
-}
-
-char16_t firstUtf16Unit(const Unicode *u, int len)
-{
-    if (!u || len <= 0)
-        return 0;
-    std::u16string units;
-    appendUtf16Units(units, u[0]);
-    return units[0];
+    for (int i = 0; u && i < len; ++i)
+        if (u[i] != 0)
+            appendUtf16Units(out, u[i]);
 }
 
 } // namespace velquin

@@ -12,12 +12,9 @@ namespace velquin {
 // is, a lone surrogate value included), a surrogate pair up to U+10FFFF, U+FFFD beyond.
 inline void appendUtf16Units(std::u16string &out, Unicode u);
 
-// Appends the units of every code point of a character's mapping (len may be 0).
+// Appends the units of every code point of a character's mapping, in order (a ligature maps to
+// several). A code point 0 is no text and is skipped; len may be 0 and u then null.
 void appendUtf16Units(std::u16string &out, const Unicode *u, int len);
-
-// The first UTF-16 unit of a character's mapping, for devices that keep one unit per character
-// (the high surrogate above U+FFFF); 0 when the mapping is empty.
-char16_t firstUtf16Unit(const Unicode *u, int len);
 
 // The units of a code point above U+FFFF.
 void appendUtf16UnitsAboveBmp(std::u16string &out, Unicode u);

@@ -65,7 +65,7 @@ TEST(HtmlChromium, PositionedPageShowsTextAndPictureInPlace)
     PdfBuilder pdf;
     const int font = pdf.standardFont("Helvetica");
     const int jpeg = pdf.jpegImage(8, 8, 3, encodeJpeg(8, 8, 3, std::string(8 * 8 * 3, '\x20')));
-    PageSpec page;
+    PageContent page;
     page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >> /XObject << /J " + std::to_string(jpeg) + " 0 R >>";
     // Words of 30 pt (40 px) at three places, and a dark picture 120 pt square.
     page.content = textLine("F1", 30, 72, 700, "HIH") + textLine("F1", 30, 400, 450, "HIH") +

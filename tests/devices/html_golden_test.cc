@@ -49,7 +49,7 @@ std::string fixturePdf()
     const int boldItalic = described("Helvetica-BoldOblique", 32 + 64 + (1 << 18));
     const std::string fonts = "/Font << /F1 " + std::to_string(helvetica) + " 0 R /F2 " + std::to_string(bold) +
                               " 0 R /F3 " + std::to_string(italic) + " 0 R /F4 " + std::to_string(boldItalic) + " 0 R >>";
-    PageSpec text;
+    PageContent text;
     text.resources = fonts;
     text.content = "BT /F1 12 Tf 72 720 Td (Plain a<b & c>d, \"quoted\") Tj ET\n"
                    "BT /F2 12 Tf 0 0 1 rg 72 700 Td (Bold blue) Tj ET\n"
@@ -69,7 +69,7 @@ std::string fixturePdf()
     const int grey = pdf.rawImage(2, 2, 1, std::string("\x00\x40\x80\xFF", 4));
     std::string inlineRgb = "EI EI EI EI ";
     inlineRgb += std::string(48 - inlineRgb.size(), '\x7F');
-    PageSpec images;
+    PageContent images;
     images.resources = fonts + " /XObject << /Im1 " + std::to_string(jpeg) + " 0 R /Mk " + std::to_string(mask) +
                        " 0 R /Ob " + std::to_string(oneBit) + " 0 R /Gr " + std::to_string(grey) + " 0 R >>";
     images.content = "BT /F1 12 Tf 72 740 Td (Images) Tj ET\n"
@@ -85,7 +85,7 @@ std::string fixturePdf()
                      "BT /F1 12 Tf 0 0 0 rg 72 400 Td (After the images) Tj ET\n";
     pdf.addPage(images);
 
-    pdf.addPage(PageSpec());
+    pdf.addPage(PageContent());
     return pdf.build();
 }
 

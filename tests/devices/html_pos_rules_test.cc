@@ -42,7 +42,7 @@ std::string convertPage(TempDir &dir, const std::string &fontEntries, const std:
         start = comma + 1;
     }
     fonts += " >>";
-    PageSpec page;
+    PageContent page;
     page.resources = fonts;
     page.content = content;
     page.mediaBox = mediaBox;
@@ -88,7 +88,7 @@ TEST(HtmlPosRules, PagesStackInOneFileAndAppendingAddsADocument)
 {
     PdfBuilder pdf;
     const int font = pdf.standardFont("Helvetica");
-    PageSpec a, b;
+    PageContent a, b;
     a.resources = b.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
     a.content = b.content = textLine("F1", 12, 0, 780, "top");
     a.mediaBox = "0 0 612 792";      // 1056 px
@@ -123,7 +123,7 @@ TEST(HtmlPosRules, ImageBeforeAnyTextSitsOnePixelAbove)
 {
     PdfBuilder pdf;
     const int image = pdf.rawImage(2, 2, 1, std::string("\x00\x40\x80\xFF", 4));
-    PageSpec page;
+    PageContent page;
     page.resources = "/XObject << /G " + std::to_string(image) + " 0 R >>";
     page.content = "q 30 0 0 30 72 600 cm /G Do Q\n";
     pdf.addPage(page);

@@ -64,7 +64,7 @@ TEST_P(DeviceCoordinates, TopLeftCharacterArrivesAtOrigin)
     const CornerCase &c = GetParam();
     testpdf::PdfBuilder pdf;
     const int font = pdf.standardFont("Helvetica");
-    testpdf::PageSpec page;
+    testpdf::PageContent page;
     page.mediaBox = c.mediaBox;
     page.cropBox = c.cropBox;
     page.rotate = c.rotate;

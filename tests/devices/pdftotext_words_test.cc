@@ -100,7 +100,7 @@ void addColumnPages(testpdf::PdfBuilder &pdf, int pages, int columns)
     Prose prose;
     const double gutter = 24, left = 54, width = (612 - 2 * left - (columns - 1) * gutter) / columns;
     for (int p = 0; p < pages; ++p) {
-        testpdf::PageSpec page;
+        testpdf::PageContent page;
         page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
         page.content = testpdf::textLine("F1", 16, left, 740, "Columns page " + std::to_string(p + 1));
         for (int c = 0; c < columns; ++c) {
@@ -150,7 +150,7 @@ TEST(PdftotextWords, GreekAndChineseThroughToUnicodeMaps)
 
     testpdf::PdfBuilder pdf;
     const testpdf::UnicodeFont font(pdf, alphabet);
-    testpdf::PageSpec page;
+    testpdf::PageContent page;
     page.resources = font.resources();
     auto show = [&](double size, double x, double y, const std::u32string &text) { page.content += font.line(size, x, y, text); };
     // Two columns of Greek lines (one ending in a hyphen), then Chinese lines with spaces and a
@@ -194,7 +194,7 @@ TEST(PdftotextWords, RightToLeftLinesAreNotReordered)
     const std::u32string words[] = {U"שלום", U"עולם", U"יפה"};
     testpdf::PdfBuilder pdf;
     const testpdf::UnicodeFont font(pdf, U" " + words[0] + words[1] + words[2]);
-    testpdf::PageSpec page;
+    testpdf::PageContent page;
     page.resources = font.resources();
     // Each word is placed right to left, its letters too, in logical order in the content.
     double x = 500;

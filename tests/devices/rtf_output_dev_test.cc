@@ -4,6 +4,8 @@
 #include <PDFDoc.h>
 #include <goo/GooString.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,67 +16,13 @@
 #include "pdf_builder.h"
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
+#include "rtf_converted.h"
 #include "temp_dir.h"
 
 using namespace velquin;
 using namespace testpdf;
 
 namespace {
-
-// Interprets every page of a PDF onto a fresh RTF device at 96 dpi and keeps the model.
-struct Converted {
-    RtfDocument *doc = rtf_document_new();
-    std::unique_ptr<RtfOutputDev> device = std::make_unique<RtfOutputDev>();
-    std::vector<std::string> pictureFiles;
-
-    explicit Converted(const std::string &pdfPath)
-    {
-        initGlobalParams();
-        PDFDoc pdf(std::make_unique<GooString>(pdfPath));
-        currentRtfDocument = doc;
-        std::vector<int> pages;
-        for (int i = 1; i <= pdf.getNumPages(); ++i)
-            pages.push_back(i);
-        displayPageList(&pdf, device.get(), pages.data(), int(pages.size()), 96, nullptr);
-        currentRtfDocument = nullptr;
-        for (RtfPage *p = doc ? doc->first_page : nullptr; p; p = p->next)
-            for (RtfElement *e = p->elements; e; e = e->next)
-                if (e->kind == 2)
-                    pictureFiles.push_back(reinterpret_cast<const char *>(e->data));
-    }
-    ~Converted()
-    {
-        rtf_document_free(doc);
-    }
-    RtfPage *page(int n) const
-    {
-        RtfPage *p = doc->first_page;
-        while (p && --n > 0)
-            p = p->next;
-        return p;
-    }
-};
-
-std::vector<RtfElement *> elements(const RtfPage *page)
-{
-    std::vector<RtfElement *> out;
-    for (RtfElement *e = page ? page->elements : nullptr; e; e = e->next)
-        out.push_back(e);
-    return out;
-}
-
-std::u16string runText(const RtfRun *run)
-{
-    std::u16string s;
-    for (const RtfChar *c = run->chars; c; c = c->next)
-        s += static_cast<char16_t>(c->code);
-    return s;
-}
-
-std::u16string blockText(const RtfElement *e)
-{
-    return e && e->kind == 1 && e->runs ? runText(e->runs) : u"";
-}
 
 // Helvetica (F1), Helvetica-Bold (F2) with a descriptor carrying the bold flag.
 struct Fonts {
@@ -94,7 +42,7 @@ std::string onePage(const TempDir &dir, const std::string &name, const std::stri
 {
     PdfBuilder b;
     Fonts f(b);
-    PageSpec p;
+    PageContent p;
     p.mediaBox = mediaBox;
     p.resources = f.resources + extraResources;
     p.content = content;
@@ -110,8 +58,8 @@ TEST(RtfOutputDev, EmptyPageHasNoElementsAndTheDevicesPageFields)
 {
     TempDir dir;
     PdfBuilder b;
-    b.addPage(PageSpec{});
-    PageSpec second;
+    b.addPage(PageContent{});
+    PageContent second;
     second.mediaBox = "0 0 300 150";
     b.addPage(second);
     b.write(dir.file("empty.pdf"));
@@ -175,8 +123,9 @@ TEST(RtfOutputDev, StyleChangesAndDistantLinesBeginRuns)
     std::vector<std::u16string> texts;
     for (RtfElement *e : els)
         texts.push_back(blockText(e));
-    // The subscript 6 pt (8 px) lower stays in its run; 10 pt (13.3 px) further begins another.
-    const std::vector<std::u16string> expected = {u"before ", u"bold", u" after", u"lowsub", u"far", u"red blue"};
+    // The subscript 6 pt (8 px) lower stays in its run (back at the line's start: a word break);
+    // 10 pt (13.3 px) further begins another.
+    const std::vector<std::u16string> expected = {u"before ", u"bold", u" after", u"low sub", u"far", u"red blue"};
     ASSERT_EQ(texts, expected);
     EXPECT_EQ(els[1]->runs->flags, 1u);
     EXPECT_EQ(els[0]->runs->flags, 0u);
@@ -202,6 +151,54 @@ TEST(RtfOutputDev, RunPastTheRightEdgeKeepsItsWidthButTheBlockIsClipped)
     EXPECT_EQ(static_cast<int>(e->width), pageWidth - static_cast<int>(e->x) - 15);
 }
 
+// A run that starts within 15 pixels of the right edge: the clipped width would be negative,
+// and a block of width 0 is as wide as its text.
+TEST(RtfOutputDev, BlockAtTheRightEdgeGetsWidthZero)
+{
+    TempDir dir;
+    Converted c(onePage(dir, "edge.pdf", textLine("F1", 12, 605, 700, "edge")));
+    auto els = elements(c.page(1));
+    ASSERT_EQ(els.size(), 1u);
+    EXPECT_EQ(els[0]->x, 806u);
+    EXPECT_EQ(els[0]->width, 0u);
+    EXPECT_GT(els[0]->runs->width, 0);
+}
+
+// Positions, sizes and offsets far beyond any page are held within the device range (1e8
+// pixels) before they become whole numbers; nothing wraps.
+TEST(RtfOutputDev, DocumentValuesBeyondTheDeviceRangeAreHeld)
+{
+    const struct {
+        const char *what;
+        std::string content;
+        std::string mediaBox;
+    } cases[] = {
+        {"placed at 3e9 points", "BT /F1 12 Tf 3000000000 -3000000000 Td (far) Tj ET", "0 0 612 792"},
+        {"placed at -3e9 points", "BT /F1 12 Tf -3000000000 3000000000 Td (far) Tj ET", "0 0 612 792"},
+        {"sized 3e9", "BT /F1 3000000000 Tf 72 700 Td (big) Tj ET", "0 0 612 792"},
+        {"TJ offset of -1e14", "BT /F1 12 Tf 72 700 Td [(a) -100000000000000 (b) 100000000000000 (c)] TJ ET", "0 0 612 792"},
+        {"page 9.2e18 wide", "BT /F1 12 Tf 72 700 Td (wide) Tj ET", "0 0 9200000000000000000 792"},
+    };
+    for (const auto &k : cases) {
+        TempDir dir;
+        Converted c(onePage(dir, "far.pdf", k.content, "", k.mediaBox));
+        const RtfPage *page = c.page(1);
+        ASSERT_NE(page, nullptr) << k.what;
+        EXPECT_LE(page->width, 100000000u) << k.what;
+        ASSERT_FALSE(elements(page).empty()) << k.what;
+        for (const RtfElement *e : elements(page)) {
+            const RtfRun *r = e->runs;
+            EXPECT_LE(std::abs(r->x), 100000000) << k.what;
+            EXPECT_LE(std::abs(r->y), 200000000) << k.what;
+            EXPECT_LE(r->font_size, 100000000) << k.what;
+            EXPECT_GE(r->width, 0) << k.what;
+            EXPECT_LE(e->width, std::max<uint32_t>(page->width, static_cast<uint32_t>(r->width))) << k.what;
+            for (const RtfChar *ch = r->chars; ch; ch = ch->next)
+                EXPECT_LE(std::abs(ch->x), 100000000) << k.what;
+        }
+    }
+}
+
 TEST(RtfOutputDev, EmbeddedFontsAreCalledSimSun)
 {
     TempDir dir;
@@ -216,7 +213,7 @@ TEST(RtfOutputDev, EmbeddedFontsAreCalledSimSun)
         widths += "600 ";
     const int font = b.add("<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+DejaVuSans /FirstChar 32 /LastChar 126 /Widths [" + widths +
                            "] /Encoding /WinAnsiEncoding /FontDescriptor " + std::to_string(desc) + " 0 R >>");
-    PageSpec p;
+    PageContent p;
     p.resources = "/Font << /E1 " + std::to_string(font) + " 0 R >>";
     p.content = textLine("E1", 12, 72, 700, "Embedded");
     b.addPage(p);
@@ -235,7 +232,7 @@ TEST(RtfOutputDev, PicturesNameTheirFilesAndBreakRuns)
     Fonts f(b);
     const int jpeg = b.jpegImage(16, 8, 3, encodeJpeg(16, 8, 3, gradientSamples(16, 8, 3)));
     const int grey = b.rawImage(4, 4, 1, gradientSamples(4, 4, 1));
-    PageSpec p;
+    PageContent p;
     p.resources = f.resources + " /XObject << /J " + std::to_string(jpeg) + " 0 R /G " + std::to_string(grey) + " 0 R >>";
     p.content = "BT /F1 12 Tf 72 700 Td (left) Tj ET q 72 0 0 36 200 690 cm /J Do Q BT /F1 12 Tf 120 700 Td (right) Tj ET q 30 0 0 30 300 300 cm /G Do Q";
     b.addPage(p);
@@ -301,7 +298,7 @@ TEST(RtfOutputDev, MemoryExhaustionAtEveryAllocation)
     PdfBuilder b;
     Fonts f(b);
     const int jpeg = b.jpegImage(16, 8, 3, encodeJpeg(16, 8, 3, gradientSamples(16, 8, 3)));
-    PageSpec p;
+    PageContent p;
     p.resources = f.resources + " /XObject << /J " + std::to_string(jpeg) + " 0 R >>";
     p.content = "BT /F1 12 Tf 72 700 Td (ab) Tj /F2 12 Tf (cd) Tj ET q 72 0 0 36 200 690 cm /J Do Q BT /F1 12 Tf 72 600 Td (ef) Tj ET";
     b.addPage(p);

@@ -57,7 +57,7 @@ testpdf::PdfBuilder helveticaPage(const std::string &content)
 {
     testpdf::PdfBuilder pdf;
     const int font = pdf.standardFont("Helvetica");
-    testpdf::PageSpec page;
+    testpdf::PageContent page;
     page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
     page.content = content;
     pdf.addPage(page);
@@ -99,7 +99,7 @@ TEST_F(TextDevice, PageWithoutTextWritesOneLineEnd)
 {
     testpdf::PdfBuilder pdf;
     pdf.addPage({});
-    testpdf::PageSpec drawing;
+    testpdf::PageContent drawing;
     drawing.content = "0 0 1 rg 72 72 200 200 re f\n";
     pdf.addPage(drawing);
     EXPECT_EQ(convert(pdf), std::string("\r\0\n\0\r\0\n\0", 8));
@@ -130,7 +130,7 @@ TEST_F(TextDevice, UnitsVerbatimAndSurrogatePairs)
 {
     testpdf::PdfBuilder pdf;
     const testpdf::UnicodeFont font(pdf, U"\u03B1\u4E2D\U0001D400 x");
-    testpdf::PageSpec page;
+    testpdf::PageContent page;
     page.resources = font.resources();
     page.content = font.line(12, 72, 700, U"\u03B1\u4E2D\U0001D400 x") +
                    // An actual text with a zero character: the zero is written, and what follows too.
@@ -204,7 +204,7 @@ TEST(TextDeviceFile, NoFileNameIsOkAndWritesNothing)
     testpdf::TempDir dir;
     testpdf::PdfBuilder pdf;
     const int font = pdf.standardFont("Helvetica");
-    testpdf::PageSpec page;
+    testpdf::PageContent page;
     page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
     page.content = textLine("F1", 12, 72, 700, "unseen");
     pdf.addPage(page);

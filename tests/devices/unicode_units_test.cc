@@ -27,17 +27,13 @@ TEST(UnicodeUnits, CodePointsBecomeUtf16Units)
     }
 }
 
-TEST(UnicodeUnits, MappingsAndFirstUnit)
+TEST(UnicodeUnits, EveryUnitOfAMappingInOrderWithoutZeros)
 {
-    const Unicode ligature[] = {0x66, 0x1F600, 0x69};
+    const Unicode ligature[] = {0x66, 0x1F600, 0x0, 0x69};
     std::u16string out;
-    appendUtf16Units(out, ligature, 3);
+    appendUtf16Units(out, ligature, 4);
     EXPECT_EQ(out, u"f\U0001F600i");
     appendUtf16Units(out, nullptr, 0);
+    appendUtf16Units(out, nullptr, 3);
     EXPECT_EQ(out.size(), 4u);
-
-    EXPECT_EQ(firstUtf16Unit(ligature, 3), u'f');
-    EXPECT_EQ(firstUtf16Unit(ligature + 1, 2), char16_t(0xD83D));
-    EXPECT_EQ(firstUtf16Unit(ligature, 0), 0);
-    EXPECT_EQ(firstUtf16Unit(nullptr, 1), 0);
 }

@@ -3,6 +3,7 @@
 
 #include <PDFDoc.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 
@@ -40,13 +41,16 @@ const PageCase kPages[] = {
     {"0 0 595.276 841.89", "", 0, 595, 841}, // truncated, not rounded
     {"100 200 712 992", "", 0, 612, 792},    // a shifted media box
     {"0 0 612 792", "36 36 576 756", 90, 792, 612}, // sizes come from the media box
+    // Sizes beyond the int range saturate instead of wrapping.
+    {"0 0 9200000000000000000 100", "", 0, INT_MAX, 100},
+    {"0 -9200000000000000000 100 9200000000000000000", "", 90, INT_MAX, 100},
 };
 
 std::string geometryPdf(const TempDir &dir)
 {
     PdfBuilder b;
     for (const PageCase &c : kPages) {
-        PageSpec p;
+        PageContent p;
         p.mediaBox = c.mediaBox;
         p.cropBox = c.cropBox;
         p.rotate = c.rotate;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "pdf_builder.h"
@@ -31,7 +32,7 @@ protected:
         PdfBuilder pdf;
         const int font = pdf.standardFont("Helvetica");
         for (int i = 1; i <= 3; ++i) {
-            PageSpec page;
+            PageContent page;
             page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
             page.content = textLine("F1", 12, 72, 700, "Page " + std::to_string(i));
             pdf.addPage(page);
@@ -158,7 +159,7 @@ TEST(HtmlExportImages, AbsurdAndTruncatedImagesDoNotBreakThePage)
     const int cut = pdf.addStream("/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray /BitsPerComponent 8", "abcdefgh");
     const int cutMask = pdf.addStream("/Type /XObject /Subtype /Image /Width 64 /Height 64 /ImageMask true", "ab");
     const int badJpeg = pdf.jpegImage(32, 32, 3, "not a jpeg at all");
-    PageSpec page;
+    PageContent page;
     page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >> /XObject << /H " + std::to_string(huge) + " 0 R /C " +
                      std::to_string(cut) + " 0 R /M " + std::to_string(cutMask) + " 0 R /J " + std::to_string(badJpeg) + " 0 R >>";
     page.content = "q 100 0 0 100 72 600 cm /H Do Q q 50 0 0 50 72 500 cm /C Do Q q 50 0 0 50 172 500 cm /M Do Q\n"
@@ -201,7 +202,7 @@ TEST(HtmlExportImages, DctKinds)
     const std::string rgbJpeg = encodeJpeg(8, 8, 3, gradientSamples(8, 8, 3));
     const int grey = pdf.jpegImage(8, 8, 1, greyJpeg);
     const int mask = pdf.addStream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /ImageMask true /Filter /DCTDecode", greyJpeg);
-    PageSpec page;
+    PageContent page;
     page.resources = "/XObject << /G " + std::to_string(grey) + " 0 R /M " + std::to_string(mask) + " 0 R >>";
     page.content = "q 30 0 0 30 72 600 cm /G Do Q q 30 0 0 30 172 600 cm /M Do Q\n"
                    "q 30 0 0 30 272 600 cm BI /W 8 /H 8 /CS /RGB /BPC 8 /F /DCT ID " + rgbJpeg + " EI Q\n";
@@ -223,3 +224,23 @@ TEST(HtmlExportImages, DctKinds)
 }
 
 } // namespace
+
+// Page files whose names cannot be made, and files on a full disk: failures, never a success
+// with nothing (or half of it) written.
+TEST_F(HtmlExport, PageNamesTooLongAndAFullDiskFail)
+{
+    // 255 bytes: the one file can be made, its page files (250 + "0001.html") cannot.
+    const std::string name = dir.file(std::string(250, 'n') + ".html");
+    EXPECT_EQ(PDF2HTM(doc, "1-3", name.c_str(), 1, 0, nullptr), -1);
+    EXPECT_EQ(PDF2HTM(doc, "1-3", name.c_str(), 0, 1, nullptr), -1);
+    EXPECT_FALSE(exists(dir.file("Images")));
+    EXPECT_EQ(PDF2HTM(doc, "1-3", name.c_str(), 0, 0, nullptr), 0);
+
+    if (!exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    ASSERT_EQ(symlink("/dev/full", dir.file("full.html").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/full", dir.file("page0002.html").c_str()), 0);
+    EXPECT_EQ(PDF2HTM(doc, "1-3", dir.file("full.html").c_str(), 0, 0, nullptr), -1);
+    for (int flow : {0, 1})
+        EXPECT_EQ(PDF2HTMW(doc, "1-3", velquin::platform::utf8_to_utf16(dir.file("page.html")).c_str(), flow, 1, nullptr), -1);
+}

@@ -90,7 +90,7 @@ TEST_F(ImageExport, FileNamesWithAndWithoutPrefixOrTrailingSeparator)
 TEST_F(ImageExport, PageNumbersBeyondFourDigitsKeepAllDigits)
 {
     testpdf::PdfBuilder b;
-    testpdf::PageSpec p;
+    testpdf::PageContent p;
     p.mediaBox = "0 0 10 10";
     for (int i = 0; i < 12345; ++i)
         b.addPage(p);
@@ -155,7 +155,7 @@ TEST_F(ImageExport, PagesThePageTreeDoesNotYieldAreRefused)
     // where the raster device would still hold page 2.
     testpdf::PdfBuilder b;
     for (const char *colour : {"1 0 0", "0 1 0", "0 0 1"}) {
-        testpdf::PageSpec p;
+        testpdf::PageContent p;
         p.mediaBox = "0 0 10 10";
         p.content = std::string(colour) + " rg 0 0 10 10 re f";
         const int page = b.addPage(p);

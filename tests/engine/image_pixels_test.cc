@@ -37,7 +37,7 @@ std::string fixturePdf(const std::string &path)
     res.replace(res.find("FONT4"), 5, std::to_string(embedded));
 
     auto page = [&](const std::string &content, const std::string &extraRes = "") {
-        testpdf::PageSpec p;
+        testpdf::PageContent p;
         p.mediaBox = "0 0 288 360";
         p.resources = res + " " + extraRes;
         p.content = content;
@@ -57,11 +57,11 @@ std::string fixturePdf(const std::string &path)
     b.addPage(page("q 120 0 0 90 20 240 cm /I1 Do Q q 90 0 0 70 150 40 cm /I2 Do Q q 30 0 0 20 200 300 cm /I2 Do Q",
                    "/XObject << /I1 " + std::to_string(raw) + " 0 R /I2 " + std::to_string(jpeg) + " 0 R >>"));
     // 5: a page turned by 90 degrees.
-    testpdf::PageSpec rotated = page(testpdf::textLine("F1", 20, 20, 320, "Rotated page") + "0 0 1 rg 20 20 60 120 re f");
+    testpdf::PageContent rotated = page(testpdf::textLine("F1", 20, 20, 320, "Rotated page") + "0 0 1 rg 20 20 60 120 re f");
     rotated.rotate = 90;
     b.addPage(rotated);
     // 6: a crop box smaller than the media box.
-    testpdf::PageSpec cropped = page("0 0 0 rg 0 0 288 360 re f 1 1 1 rg 40 40 208 280 re f 0 g " + testpdf::textLine("F1", 14, 50, 300, "Cropped"));
+    testpdf::PageContent cropped = page("0 0 0 rg 0 0 288 360 re f 1 1 1 rg 40 40 208 280 re f 0 g " + testpdf::textLine("F1", 14, 50, 300, "Cropped"));
     cropped.cropBox = "36 36 252 324";
     b.addPage(cropped);
     b.write(path);
@@ -175,7 +175,7 @@ TEST(ImagePixelsTiny, PagesBelowOnePixelRenderAsPdftoppmDoes)
         {"0 0 20 30", ""},               // below a pixel at 1 dpi only
     };
     for (const auto &box : boxes) {
-        testpdf::PageSpec p;
+        testpdf::PageContent p;
         p.mediaBox = box[0];
         p.cropBox = box[1];
         p.content = "0 0 1 rg -10 -10 100 100 re f";

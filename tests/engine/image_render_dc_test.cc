@@ -48,16 +48,16 @@ protected:
     {
         testpdf::PdfBuilder b;
         for (int w = 72; w <= 75; ++w) {
-            testpdf::PageSpec p;
+            testpdf::PageContent p;
             p.mediaBox = "0 0 " + std::to_string(w) + " 36";
             p.content = "0 g 0 0 " + std::to_string(w) + " 36 re f\n";
             b.addPage(p);
         }
-        testpdf::PageSpec top;
+        testpdf::PageContent top;
         top.mediaBox = "0 0 72 72";
         top.content = "0 g 0 62 72 10 re f\n";
         b.addPage(top);
-        testpdf::PageSpec crop;
+        testpdf::PageContent crop;
         crop.mediaBox = "0 0 72 72";
         crop.cropBox = "18 18 54 54";
         crop.content = "0 g 0 0 72 72 re f\n";
@@ -100,6 +100,29 @@ TEST_F(RenderDCTest, PagesOutOfRangeAndNullHandle)
     EXPECT_EQ(RenderDC(c.dc, doc, 6, 72, 0, 0, 10, 10), 0);
     EXPECT_GT(c.drawnWidth(), 0);
     EXPECT_EQ(RenderDC(nullptr, doc, 6, 72, 0, 0, 10, 10), 0); // nothing to draw on: not detected
+}
+
+// A media box whose raster would pass the int range or 1 GiB is refused, nothing drawn.
+TEST(RenderDCSizes, PagesTooLargeToRasterAreRefused)
+{
+    imagefixtures::ScratchFolder work{"dc-huge"};
+    testpdf::PdfBuilder b;
+    for (const char *box : {"0 0 9200000000000000000 100", "0 0 3000000000 100", "0 0 1000000 1000000", "0 0 14400 14400", "0 0 72 72"}) {
+        testpdf::PageContent p;
+        p.mediaBox = box;
+        b.addPage(p);
+    }
+    b.write(work / "huge.pdf");
+    const VqHandle doc = OpenPDF((work / "huge.pdf").c_str(), nullptr);
+    ASSERT_GT(doc, 0);
+    Canvas c(10, 10);
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_EQ(RenderDC(c.dc, doc, page, 50, 0, 0, 10, 10), -1) << page;
+    EXPECT_EQ(RenderDC(c.dc, doc, 4, 100, 0, 0, 10, 10), -1) << "20000 pixels square is over 1 GiB";
+    EXPECT_EQ(c.drawnWidth(), 0);
+    EXPECT_EQ(RenderDC(c.dc, doc, 5, 50, 0, 0, 10, 10), 0);
+    EXPECT_EQ(c.drawnWidth(), 10);
+    ClosePDF(doc);
 }
 
 TEST_F(RenderDCTest, RowsAreWidenedWithWhiteToAMultipleOfFour)

@@ -20,7 +20,7 @@ inline std::string smallDocument(const std::string &path, int pages)
 {
     testpdf::PdfBuilder b;
     for (int i = 1; i <= pages; ++i) {
-        testpdf::PageSpec p;
+        testpdf::PageContent p;
         p.mediaBox = "0 0 72 36";
         p.content = "0 0 1 rg 2 2 " + std::to_string(4 * i) + " 20 re f\n";
         b.addPage(p);

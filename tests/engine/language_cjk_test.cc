@@ -46,7 +46,7 @@ testpdf::PdfBuilder cjkDocument(const std::string &ordering, const std::string &
     if (!toUnicode.empty())
         type0 += " /ToUnicode " + std::to_string(pdf.addStream("", toUnicode)) + " 0 R";
     const int font = pdf.add(type0 + " >>");
-    testpdf::PageSpec page;
+    testpdf::PageContent page;
     page.mediaBox = "0 0 400 200";
     page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
     page.content = "BT /F1 48 Tf 40 80 Td <" + codes + "> Tj ET\n";

@@ -83,7 +83,7 @@ std::string embeddedDocument(const EmbeddedCase &c, const std::string &path)
     const int cidFont = pdf.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /VqEmbedded /CIDSystemInfo << /Registry (Adobe) /Ordering (" + std::string(c.ordering) +
                                 ") /Supplement 2 >> /FontDescriptor " + std::to_string(descriptor) + " 0 R /DW 1000 /CIDToGIDMap " + std::to_string(gidMap) + " 0 R >>");
     const int font = pdf.add("<< /Type /Font /Subtype /Type0 /BaseFont /VqEmbedded /Encoding /" + std::string(c.cmap) + " /DescendantFonts [" + std::to_string(cidFont) + " 0 R] >>");
-    testpdf::PageSpec page;
+    testpdf::PageContent page;
     page.mediaBox = "0 0 400 200";
     page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
     page.content = "BT /F1 48 Tf 40 80 Td <" + std::string(c.codes) + "> Tj ET\n";

@@ -88,7 +88,7 @@ testpdf::PdfBuilder pagesOnly(int pages, std::vector<int> *pageObjects)
     testpdf::PdfBuilder pdf;
     const int font = pdf.standardFont("Helvetica");
     for (int i = 1; i <= pages; ++i) {
-        testpdf::PageSpec page;
+        testpdf::PageContent page;
         page.content = testpdf::textLine("F1", 12, 72, 720, "Page " + std::to_string(i));
         page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
         const int number = pdf.addPage(page);

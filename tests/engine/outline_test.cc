@@ -217,6 +217,24 @@ TEST(GetOutline, RefusedInsertsPutTheChildrenAtTheTop)
     EXPECT_EQ(GetPageFormHITEM(pdf.handle(), nullptr), 0);
 }
 
+intptr_t VELQUIN_CALL sameHandle(VqWindow *, unsigned, uintptr_t, intptr_t)
+{
+    return 0x40;
+}
+
+// A window that hands out one handle for every item: the first record of that handle counts.
+TEST(GetPageFormHITEM, AnItemInsertedTwiceResolvesToItsFirstRecord)
+{
+    OutlinedPdf doc(3);
+    doc.outline({{"(first)", destTo(doc.pages[2]), {{"(second)", destTo(doc.pages[0]), {}}}}, {"(third)", destTo(doc.pages[1]), {}}});
+    OpenedPdf pdf(doc.pdf);
+    VqWindow *window = VqCreateWindow(sameHandle, nullptr);
+    ASSERT_EQ(GetOutline(pdf.handle(), window), 1);
+    EXPECT_EQ(GetPageFormHITEM(pdf.handle(), reinterpret_cast<VqTreeItem *>(intptr_t(0x40))), 3);
+    EXPECT_EQ(GetPageFormHITEM(pdf.handle(), reinterpret_cast<VqTreeItem *>(intptr_t(0x41))), 0);
+    VqDestroyWindow(window);
+}
+
 TEST(GetOutline, TheListBelongsToTheLastDocumentPassed)
 {
     OutlinedPdf docA(2), docB(2);

@@ -24,7 +24,7 @@ std::string threePages()
     const int font = pdf.standardFont("Helvetica");
     const int image = pdf.rawImage(4, 4, 3, gradientSamples(4, 4, 3));
     for (int i = 1; i <= 3; ++i) {
-        PageSpec page;
+        PageContent page;
         page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >> /XObject << /I " + std::to_string(image) + " 0 R >>";
         page.content = textLine("F1", 12, 72, 700, "Page " + std::to_string(i)) + "q 100 0 0 100 72 500 cm /I Do Q\n";
         pdf.addPage(page);

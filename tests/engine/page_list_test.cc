@@ -153,7 +153,7 @@ protected:
     {
         testpdf::PdfBuilder pdf;
         for (int i = 1; i <= 5; ++i) {
-            testpdf::PageSpec page;
+            testpdf::PageContent page;
             page.mediaBox = "0 0 " + std::to_string(100 * i) + " 500";
             pdf.addPage(page);
         }

@@ -42,7 +42,7 @@ std::string mixedDocument(const std::string &path)
     const std::string resources = "/Font << /F1 " + std::to_string(helvetica) + " 0 R /F2 " + std::to_string(times) + " 0 R >> /XObject << /Im " +
                                   std::to_string(picture) + " 0 R >>";
     for (int i = 1; i <= 12; ++i) {
-        testpdf::PageSpec p;
+        testpdf::PageContent p;
         p.mediaBox = i == 7 ? "0 0 500 400" : "0 0 200 150";
         p.resources = resources;
         p.content = testpdf::textLine("F1", 10 + i, 10, 120, "Page " + std::to_string(i) + " of the mixed document") +

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,7 +56,7 @@ std::string fixture(const TempDir &dir, int pages, std::string *jpegBytes = null
         *jpegBytes = jpeg;
     const int image = b.jpegImage(24, 16, 3, jpeg);
     for (int i = 1; i <= pages; ++i) {
-        PageSpec p;
+        PageContent p;
         p.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >> /XObject << /Im " + std::to_string(image) + " 0 R >>";
         p.content = textLine("F1", 12, 72, 700, "Page " + std::to_string(i));
         if (i == 1)
@@ -216,10 +217,58 @@ TEST_F(RtfExport, FailuresAndEmptyLists)
     EXPECT_EQ(PDF2RTF(doc, "1", self.c_str(), nullptr), -1);
     EXPECT_EQ(readFile(self), before);
 
-    // A list without pages still opens (and truncates) the file.
-    ASSERT_TRUE(writeFile(path, "previous contents"));
-    EXPECT_EQ(PDF2RTFW(doc, "7-9", wide.c_str(), nullptr), 0);
-    EXPECT_EQ(readFile(path).find("previous"), std::string::npos);
-    EXPECT_EQ(PDF2RTFW(doc, nullptr, wide.c_str(), nullptr), 0);
+    ClosePDF(doc);
+}
+
+// Success means a document was written: a run that converts no page fails and leaves the file
+// as it was, and so does one whose file cannot be written whole.
+TEST_F(RtfExport, NoPageConvertedOrNotWrittenIsAFailure)
+{
+    TempDir dir;
+    PdfBuilder none;
+    ASSERT_TRUE(none.write(dir.file("none.pdf")));
+    // The second page's object is no page at all: poppler cannot load it.
+    PdfBuilder broken;
+    broken.addPage({});
+    broken.set(broken.addPage({}), "42");
+    ASSERT_TRUE(broken.write(dir.file("broken.pdf")));
+    const std::string one = fixture(dir, 1);
+    const struct {
+        const char *what;
+        std::string pdf;
+        const char *list;
+        int stop;
+    } cases[] = {
+        {"a document without pages", dir.file("none.pdf"), "1", 0},
+        {"a list past the last page", one, "7-9", 0},
+        {"no list", one, nullptr, 0},
+        {"a page poppler cannot load", dir.file("broken.pdf"), "2", 0},
+        {"stopped at once", one, "1", 1},
+    };
+    const std::string path = dir.file("x.rtf");
+    const std::u16string wide = velquin::platform::utf8_to_utf16(path);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const VqHandle doc = OpenPDF(c.pdf.c_str(), nullptr);
+        ASSERT_GT(doc, 0);
+        ASSERT_TRUE(writeFile(path, "previous contents"));
+        stopAt = c.stop;
+        calls.clear();
+        EXPECT_EQ(PDF2RTFW(doc, c.list, wide.c_str(), record), -1);
+        calls.clear();
+        EXPECT_EQ(PDF2RTF(doc, c.list, path.c_str(), record), -1);
+        EXPECT_EQ(readFile(path), "previous contents");
+        ClosePDF(doc);
+    }
+
+    // A full disk: every byte lost is a failure, in either file mode.
+    if (!std::fopen("/dev/full", "wb"))
+        GTEST_SKIP() << "no /dev/full";
+    const VqHandle doc = OpenPDF(one.c_str(), nullptr);
+    ASSERT_GT(doc, 0);
+    const std::string full = dir.file("full.rtf");
+    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+    EXPECT_EQ(PDF2RTF(doc, "1", full.c_str(), nullptr), -1);
+    EXPECT_EQ(PDF2RTFW(doc, "1", velquin::platform::utf8_to_utf16(full).c_str(), nullptr), -1);
     ClosePDF(doc);
 }

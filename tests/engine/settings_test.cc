@@ -32,7 +32,7 @@ std::string cidFontPdf(const TempDir &dir, const std::string &pdfName)
                           " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " + std::to_string(descriptor) +
                           " 0 R /DW 1000 >>");
     const int font = b.add("<< /Type /Font /Subtype /Type0 /BaseFont /" + pdfName + " /Encoding /Identity-H /DescendantFonts [" + std::to_string(cid) + " 0 R] >>");
-    PageSpec page;
+    PageContent page;
     page.mediaBox = "0 0 300 100";
     page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
     page.content = "BT /F1 40 Tf 10 30 Td <00240025002600270028002900300031> Tj ET";

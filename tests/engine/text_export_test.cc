@@ -47,7 +47,7 @@ protected:
         testpdf::PdfBuilder pdf;
         const int font = pdf.standardFont("Helvetica");
         for (int i = 1; i <= 5; ++i) {
-            testpdf::PageSpec page;
+            testpdf::PageContent page;
             page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
             page.content = testpdf::textLine("F1", 12, 72, 700, "page " + std::to_string(i));
             pdf.addPage(page);
@@ -163,6 +163,17 @@ TEST_F(TextExport, FailuresTouchNothing)
     EXPECT_EQ(testpdf::readFile(dir.file("plain")), "x");
 }
 
+// Text that does not reach the disk is a failure: the mark of a new file, or the pages appended.
+TEST_F(TextExport, AFullDiskIsAFailure)
+{
+    if (!velquin::platform::path_exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    ASSERT_EQ(symlink("/dev/full", out.c_str()), 0);
+    EXPECT_EQ(PDF2TXT(doc, "1-5", out.c_str(), 0, nullptr), -1);
+    EXPECT_EQ(PDF2TXT(doc, "1-5", out.c_str(), 1, nullptr), -1);
+    EXPECT_EQ(PDF2TXTW(doc, "1", velquin::platform::utf8_to_utf16(out).c_str(), 1, nullptr), -1);
+}
+
 TEST_F(TextExport, NeverWritesOverItsOwnDocument)
 {
     const std::string pdf = dir.file("five.pdf");
@@ -195,7 +206,7 @@ TEST(TextExportDocuments, PagesWithoutText)
     testpdf::PdfBuilder pdf;
     const int image = pdf.rawImage(2, 2, 1, std::string("\x00\xFF\xFF\x00", 4));
     for (int i = 0; i < 3; ++i) {
-        testpdf::PageSpec page;
+        testpdf::PageContent page;
         page.resources = "/XObject << /Im " + std::to_string(image) + " 0 R >>";
         page.content = "q 100 0 0 100 72 600 cm /Im Do Q 0 0 1 rg 10 10 50 50 re f\n";
         pdf.addPage(page);

@@ -27,7 +27,7 @@ std::string japaneseDocument(const std::string &path)
     const int cidFont = pdf.add("<< /Type /Font /Subtype /CIDFontType0 /BaseFont /VqMincho /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> "
                                 "/FontDescriptor " + std::to_string(descriptor) + " 0 R /DW 1000 >>");
     const int font = pdf.add("<< /Type /Font /Subtype /Type0 /BaseFont /VqMincho /Encoding /90ms-RKSJ-H /DescendantFonts [" + std::to_string(cidFont) + " 0 R] >>");
-    testpdf::PageSpec page;
+    testpdf::PageContent page;
     page.mediaBox = "0 0 400 200";
     page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
     page.content = "BT /F1 48 Tf 40 80 Td <93FA967B8CEA> Tj ET\n";
@@ -39,7 +39,7 @@ std::string plainDocument(const std::string &path)
 {
     testpdf::PdfBuilder pdf;
     const int font = pdf.standardFont("Helvetica");
-    testpdf::PageSpec page;
+    testpdf::PageContent page;
     page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
     page.content = testpdf::textLine("F1", 12, 72, 700, "sealed");
     pdf.addPage(page);
@@ -134,7 +134,8 @@ std::string PopplerHost::cjk, PopplerHost::damaged, PopplerHost::sealed;
 
 TEST_F(PopplerHost, LinkedWithVelquinFirst)
 {
-    ASSERT_EQ(neededLibraries(HOST_VELQUIN_FIRST).find("libvelquin"), neededLibraries(HOST_VELQUIN_FIRST).find("lib"));
+    const std::string needed = neededLibraries(HOST_VELQUIN_FIRST);
+    ASSERT_LT(needed.find("libvelquin"), needed.find("libpoppler")) << needed;
     HostRun r = run(HOST_VELQUIN_FIRST);
     expectPopplersOwnBehaviour(r);
     expectEnginesOwnBehaviour(r);

@@ -19,7 +19,7 @@ TEST(UnreachableDispatch, APublicKeyDocumentGetsOneMessageNamingTheLinkOrder)
 {
     pubsec_fixture::SealingDesk desk;
     testpdf::PdfBuilder pdf;
-    pdf.addPage(testpdf::PageSpec {});
+    pdf.addPage(testpdf::PageContent {});
     const std::string plain = desk.store.scratch().file("plain.pdf");
     ASSERT_TRUE(pdf.write(plain));
     const std::string sealed = desk.seal(plain, pubsec_fixture::PublicKeyEncryption {});

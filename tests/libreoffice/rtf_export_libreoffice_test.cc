@@ -81,7 +81,7 @@ TEST(RtfExportLibreOffice, MultiPageDocumentReadsBackInPageOrder)
     PdfBuilder b;
     const int font = b.standardFont("Times-Roman");
     for (int page = 1; page <= 6; ++page) {
-        PageSpec p;
+        PageContent p;
         p.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
         for (int line = 0; line < 5; ++line)
             p.content += textLine("F1", 11, 72, 720 - 16 * line, "Page " + std::to_string(page) + " line " + std::to_string(line + 1) + " of the report");

@@ -78,7 +78,7 @@ TEST(RtfLayoutLibreOffice, PictureAndTextLandWhereThePdfHasThem)
     for (int i = 0; i < 32 * 16; ++i)
         red += std::string("\xFF\x00\x00", 3);
     const int image = b.jpegImage(32, 16, 3, encodeJpeg(32, 16, 3, red));
-    PageSpec p;
+    PageContent p;
     p.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >> /XObject << /Im " + std::to_string(image) + " 0 R >>";
     p.content = textLine("F1", 18, 72, 700, "Text above the red picture") + "q 216 0 0 108 144 400 cm /Im Do Q\n";
     b.addPage(p);

@@ -51,11 +51,11 @@ std::string originalPdf(const TempDir &dir)
     testpdf::PdfBuilder b;
     const int font = b.standardFont("Helvetica");
     const int image = b.rawImage(8, 8, 3, testpdf::gradientSamples(8, 8, 3));
-    testpdf::PageSpec first;
+    testpdf::PageContent first;
     first.content = testpdf::textLine("F1", 18, 72, 700, "Sealed for certificate holders") + "q 100 0 0 100 72 500 cm /Im1 Do Q";
     first.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >> /XObject << /Im1 " + std::to_string(image) + " 0 R >>";
     b.addPage(first);
-    testpdf::PageSpec second;
+    testpdf::PageContent second;
     second.mediaBox = "0 0 300 500";
     second.rotate = 90;
     second.content = testpdf::textLine("F1", 12, 20, 400, "Second page (turned)");

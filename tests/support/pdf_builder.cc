@@ -54,7 +54,7 @@ int PdfBuilder::jpegImage(int width, int height, int components, const std::stri
                      jpeg);
 }
 
-int PdfBuilder::addPage(const PageSpec &page)
+int PdfBuilder::addPage(const PageContent &page)
 {
     const int content = addStream("", page.content);
     std::string body = "<< /Type /Page /Parent 2 0 R /MediaBox [" + page.mediaBox + "]";

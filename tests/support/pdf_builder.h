@@ -8,7 +8,7 @@
 
 namespace testpdf {
 
-struct PageSpec {
+struct PageContent {
     std::string content;               // the content stream
     std::string mediaBox = "0 0 612 792";
     std::string cropBox;               // none when empty
@@ -43,7 +43,7 @@ public:
     // An image XObject holding JPEG (DCT) bytes.
     int jpegImage(int width, int height, int components, const std::string &jpeg);
 
-    int addPage(const PageSpec &page);
+    int addPage(const PageContent &page);
     void setInfo(const std::string &entries); // e.g. "/Title (T) /Author (A)"
     void setOutline(const std::vector<OutlineItem> &items);
     void setCatalogExtra(const std::string &entries);

@@ -89,6 +89,15 @@ TEST(CliHtm, FailuresAreOneLine)
     EXPECT_EQ(runCommand(kCli + " htm --pages 9 " + quoted(kSample) + " " + quoted(dir.file("x.html")) + " 2>&1", &out), 1);
     EXPECT_NE(out.find("names no page"), std::string::npos) << out;
     EXPECT_EQ(runCommand(kCli + " htm " + quoted(kSample) + " 2>/dev/null"), 2);
+    // Page files whose names would be longer than the file system takes.
+    const std::string longName = dir.file(std::string(250, 'n') + ".html");
+    EXPECT_EQ(runCommand(kCli + " htm --flow " + quoted(kSample) + " " + quoted(longName) + " 2>&1", &out), 1);
+    EXPECT_EQ(out, "velquin: the page files named after " + longName + " would have names too long for the file system\n");
+    // A full disk.
+    const std::string full = dir.file("full.html");
+    ASSERT_EQ(runCommand("ln -s /dev/full " + quoted(full)), 0);
+    EXPECT_EQ(runCommand(kCli + " htm " + quoted(kSample) + " " + quoted(full) + " 2>&1", &out), 1);
+    EXPECT_EQ(out, "velquin: cannot write " + full + " or the Images folder beside it\n");
 }
 
 } // namespace

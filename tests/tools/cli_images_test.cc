@@ -91,7 +91,7 @@ TEST(CliImages, EachRefusedPageHasItsOwnReasonAndWrittenPagesCount)
     // (the third kid is no page).
     PdfBuilder b;
     for (const char *box : {"0 0 72 36", "0 0 14400 14400", "", "0 0 72 36"}) {
-        PageSpec p;
+        PageContent p;
         p.mediaBox = *box ? box : "0 0 72 36";
         p.content = "0 0 1 rg 2 2 30 20 re f\n";
         const int page = b.addPage(p);
@@ -132,7 +132,7 @@ TEST(CliImages, CtrlCStopsWithStatus130AndKeepsWrittenPages)
     TempDir dir;
     PdfBuilder b;
     for (int i = 0; i < 400; ++i) {
-        PageSpec p;
+        PageContent p;
         p.mediaBox = "0 0 72 36";
         p.content = "0 0 1 rg 2 2 30 20 re f\n";
         b.addPage(p);

@@ -71,6 +71,7 @@ TEST(CliTxt, FailuresExitWithOneLine)
         {quoted(kSample) + " " + quoted(dir.file("x.txt")) + " --pages 7-9", 1, "velquin: the page list names no page of " + kSample + " (it has 4 pages)"},
         {quoted(kSample) + " " + quoted(dir.file("x.txt")) + " --pages", 2, "velquin: option '--pages' needs a value"},
         {quoted(dir.file("none.pdf")) + " " + quoted(dir.file("x.txt")), 1, "velquin: cannot read " + dir.file("none.pdf")},
+        {quoted(kSample) + " /dev/full", 1, "velquin: cannot write /dev/full"},
     };
     for (const auto &c : cases) {
         std::string err;
