@@ -72,10 +72,12 @@ struct RunOptions {
 // nearest pixel, and at least one (a page smaller than a pixel still renders, as in poppler).
 long long pixels(double points, int dpi)
 {
+    // A document may give any size: a side beyond any raster (NaN too) saturates, which the
+    // size checks then refuse as too large.
     const double v = points * dpi / 72.0;
-    if (!(v < 1e12)) // beyond any raster, or not a number
+    if (!(v < 1e12))
         return std::numeric_limits<long long>::max();
-    return std::max(1LL, std::llround(v));
+    return v < 1 ? 1 : std::llround(v);
 }
 
 // What becomes of a page before it is rendered.
