@@ -26,20 +26,33 @@ TextOutputDev::TextOutputDev(const char16_t *fileName, bool physLayout, bool raw
     init(fileName ? platform::utf16_to_utf8(fileName).c_str() : nullptr, physLayout, rawOrder);
 }
 
+TextOutputDev::TextOutputDev(TextOutputFunc func, void *stream, bool physLayout, bool rawOrder)
+{
+    outputFunc = func;
+    outputStream = stream;
+    initPage(physLayout, rawOrder);
+}
+
 void TextOutputDev::init(const char *fileName, bool physLayout, bool rawOrder)
 {
-    // Only the reading order is written; the other layouts are not offered.
-    if (physLayout || rawOrder) {
-        ok = false;
-        return;
-    }
-    if (fileName) {
-        outputStream.reset(std::fopen(fileName, kAppendMode));
+    if (fileName && !physLayout && !rawOrder) {
+        ownedFile.reset(std::fopen(fileName, kAppendMode));
+        outputStream = ownedFile.get();
         if (!outputStream) {
             ok = false;
             return;
         }
         outputFunc = writeUtf16LeUnits;
+    }
+    initPage(physLayout, rawOrder);
+}
+
+void TextOutputDev::initPage(bool physLayout, bool rawOrder)
+{
+    // Only the reading order is written; the other layouts are not offered.
+    if (physLayout || rawOrder) {
+        ok = false;
+        return;
     }
     text.reset(new TextPage(rawOrder));
     actualText = std::make_unique<ActualText>(text.get());
@@ -47,9 +60,10 @@ void TextOutputDev::init(const char *fileName, bool physLayout, bool rawOrder)
 
 bool TextOutputDev::close()
 {
-    if (!outputStream)
+    if (!ownedFile)
         return true;
-    return platform::close_written_file(outputStream.release());
+    outputStream = nullptr;
+    return platform::close_written_file(ownedFile.release());
 }
 
 TextOutputDev::~TextOutputDev() = default;
@@ -72,7 +86,7 @@ void TextOutputDev::endPage()
     text->endPage();
     text->coalesce(false, kNoFixedPitch, kNoHtmlExtras);
     if (outputStream)
-        dumpTextPage(*text, outputFunc, outputStream.get());
+        dumpTextPage(*text, outputFunc, outputStream);
 }
 
 void TextOutputDev::restoreState(GfxState *state)

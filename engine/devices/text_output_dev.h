@@ -28,6 +28,8 @@ public:
     TextOutputDev(const char *fileName, bool physLayout, bool rawOrder, bool append);
     // The same with a UTF-16 file name.
     TextOutputDev(const char16_t *fileName, bool physLayout, bool rawOrder, bool append);
+    // Sends each page's units to `func` with `stream` instead of writing a file.
+    TextOutputDev(TextOutputFunc func, void *stream, bool physLayout, bool rawOrder);
     ~TextOutputDev() override;
 
     // Closes the file; false when some of the text written to it was lost (a full disk).
@@ -60,6 +62,7 @@ public:
 
 private:
     void init(const char *fileName, bool physLayout, bool rawOrder);
+    void initPage(bool physLayout, bool rawOrder);
 
     // poppler's page model is reference-counted: the device gives up its reference.
     struct ReleaseTextPage {
@@ -67,10 +70,11 @@ private:
     };
 
     TextOutputFunc outputFunc = nullptr;
+    void *outputStream = nullptr; // what outputFunc writes to: ownedFile, or the caller's
     // Declared in this order, the file is closed first, then the models go.
     std::unique_ptr<TextPage, ReleaseTextPage> text;
     std::unique_ptr<ActualText> actualText;
-    platform::OwnedFile outputStream;
+    platform::OwnedFile ownedFile; // the file the device opened, if it did
     bool ok = true;
 };
 
