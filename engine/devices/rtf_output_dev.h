@@ -1,5 +1,5 @@
 // The RTF export's device: while poppler interprets a page, it fills the RTF page model with
-// one page, a text block per run of text (absolutely positioned, flags 0x402) and a picture
+// one page (one-cell-table layout, absolute frames), a text block per run of text and a picture
 // element per image, and hands the page to currentRtfDocument when the page ends.
 //
 // Positions and sizes are device pixels at the export's resolution (96 dpi), truncated; the
