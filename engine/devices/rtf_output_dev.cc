@@ -62,6 +62,18 @@ struct RtfOutputDev::CharStyle {
     int top;
 };
 
+// The style fields a run and each of its characters both carry (RtfRun, RtfChar).
+template <typename T>
+void RtfOutputDev::copyStyle(T &target, const CharStyle &s)
+{
+    target.y = s.top;
+    target.charset = RTF_CHARSET_UNICODE;
+    copyFaceName(target.font_name, s.face);
+    target.font_size = s.size;
+    target.flags = static_cast<uint32_t>(s.flags);
+    std::memcpy(target.color, s.color, 3);
+}
+
 RtfOutputDev::RtfOutputDev()
 {
     imageState.imageFolder = makePrivateImageFolder();
@@ -114,11 +126,6 @@ void RtfOutputDev::endPage()
     runStartY = 0;
 }
 
-void RtfOutputDev::updateCTM(GfxState *, double m11, double m12, double m21, double m22, double, double)
-{
-    imageState.lastCtmUpdate = {static_cast<float>(m11), static_cast<float>(m12), static_cast<float>(m21), static_cast<float>(m22)};
-}
-
 // Links the pending run into its text block and the block into the page.
 void RtfOutputDev::closeRun()
 {
@@ -148,13 +155,8 @@ void RtfOutputDev::beginRun(const CharStyle &s)
         return;
     }
     curRun->x = static_cast<int32_t>(s.tx);
-    curRun->y = s.top;
     curRun->line_height = s.size;
-    curRun->charset = RTF_CHARSET_UNICODE;
-    copyFaceName(curRun->font_name, s.face);
-    curRun->font_size = s.size;
-    curRun->flags = static_cast<uint32_t>(s.flags);
-    std::memcpy(curRun->color, s.color, 3);
+    copyStyle(*curRun, s);
 
     curElement->x = static_cast<uint32_t>(static_cast<int32_t>(s.tx));
     curElement->y = static_cast<uint32_t>(s.top);
@@ -240,14 +242,9 @@ void RtfOutputDev::addChar(const CharStyle &s, int32_t x, int32_t width, char16_
     if (!c)
         return;
     c->x = x;
-    c->y = s.top;
     c->width = width;
     c->height = s.size;
-    c->charset = RTF_CHARSET_UNICODE;
-    copyFaceName(c->font_name, s.face);
-    c->font_size = s.size;
-    c->flags = static_cast<uint32_t>(s.flags);
-    std::memcpy(c->color, s.color, 3);
+    copyStyle(*c, s);
     c->code = unit;
     rtf_run_add_char(curRun, c);
     lastChar = c;

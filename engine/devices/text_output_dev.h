@@ -37,11 +37,6 @@ public:
 
     bool isOk() override { return ok; }
 
-    bool upsideDown() override { return true; }
-    bool useDrawChar() override { return true; }
-    bool interpretType3Chars() override { return false; }
-    bool needNonText() override { return true; }
-
     void startPage(int pageNum, GfxState *state, XRef *xref) override;
     void endPage() override;
 
