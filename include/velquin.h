@@ -69,8 +69,9 @@ VELQUIN_API int VELQUIN_CALL ClosePDF(VqHandle doc);
 /* Number of pages (0 or more); -1 for a null handle. */
 VELQUIN_API int VELQUIN_CALL GetPageCount(VqHandle doc);
 /*
- * Media-box width (height) of a 1-based page in whole points, truncated; width and height
- * swap for pages turned by 90 or 270 degrees. -1 for a null handle or a page out of range.
+ * Media-box width (height) of a 1-based page in whole points, truncated (a size beyond the
+ * int range gives INT_MAX); width and height swap for pages turned by 90 or 270 degrees. -1
+ * for a null handle or a page out of range.
  */
 VELQUIN_API int VELQUIN_CALL GetPageWidth(VqHandle doc, int page);
 VELQUIN_API int VELQUIN_CALL GetPageHeight(VqHandle doc, int page);
@@ -220,7 +221,8 @@ VELQUIN_API int VELQUIN_CALL SetRCPath(const char *path);
  * whether or not its file could be written (unwritable files are not reported).
  * -1, nothing written, for: a null handle, a null or empty folder, a folder that neither
  * exists nor can be created, a folder name or (wide) a folder of more than 259 bytes (UTF-16
- * units), a resolution below 1.
+ * units), a resolution below 1, and a run any of whose files (a page file of the range, the
+ * multi-page file) is the document itself, by any name or link.
  * Limits: a file name longer than 259 bytes (W: UTF-16 units) is not written (the page still
  * counts). A page whose raster would exceed 1 GiB (width × height × bytes a pixel; 1-bit
  * rows are packed) is refused: not rendered, not counted, no file; the run goes on. So is a
@@ -302,7 +304,8 @@ VELQUIN_API int VELQUIN_CALL VqSetStretchBltMode(VqDC *dc, int mode);
  * A raster whose width is not a multiple of 4 is widened with up to 3 white columns at the
  * right, which are stretched with the page. Parts of the rectangle outside the context are
  * clipped. Returns 0 (also when nothing could be drawn, e.g. a null context); -1 for a null
- * handle or a page out of range. Needs a handle from OpenPDF/OpenPDFW.
+ * handle, a page out of range, or a page whose raster would take more than 1 GiB. Needs a
+ * handle from OpenPDF/OpenPDFW.
  */
 VELQUIN_API int VELQUIN_CALL RenderDC(VqDC *hdc, VqHandle doc, int page, int dpi, int xDest, int yDest, int destWidth, int destHeight);
 
@@ -337,7 +340,8 @@ VELQUIN_API int VELQUIN_CALL RenderDC(VqDC *hdc, VqHandle doc, int page, int dpi
  * stopped it, or when the list gave no page: the file then holds only what was prepared);
  * -1 for a null handle, a null file name, the document's own file, or a file that cannot be
  * opened (a missing folder, a folder, no write permission), with nothing converted and nothing
- * changed. The callback may be null.
+ * changed; -1 too when some of the text could not be written (a full disk). The callback may
+ * be null.
  */
 VELQUIN_API int VELQUIN_CALL PDF2TXT(VqHandle doc, const char *pageList, const char *fileName, int append, ProgressCallback progress);
 /* As PDF2TXT, with a UTF-16 file name; the page list stays narrow. */
@@ -373,11 +377,14 @@ VELQUIN_API int VELQUIN_CALL PDF2TXTW(VqHandle doc, const char *pageList, const 
  * and footer only); -1 for a null handle, a null or empty file name (nothing is created), for
  * the positioned layout an Images folder that neither exists nor can be made (a missing or
  * read-only output folder, a file named Images in the way), or, for the positioned single
- * file, a file that cannot be opened; nothing is converted then. The flowing layout converts
- * without its Images folder (the images are then left out) and returns -1 once the list is
- * done when a page file could not be opened (a missing or read-only output folder). Positioned
- * page files that cannot be opened are left out. The callback may be null. PDF2HTMW takes the file name as UTF-16; the
- * page list stays narrow.
+ * file, a file that cannot be opened; nothing is converted then. -1 too, before anything is
+ * written, when a file the call would write is the document itself (the single file, a page
+ * file, or a file of the Images folder named as the images are) or a page file's name is too
+ * long for the file system; and -1 when some of the HTML could not be written (a full disk).
+ * The flowing layout converts without its Images folder (the images are then left out) and
+ * returns -1 once the list is done when a page file could not be opened (a missing or
+ * read-only output folder). Positioned page files that cannot be opened are left out. The
+ * callback may be null. PDF2HTMW takes the file name as UTF-16; the page list stays narrow.
  */
 VELQUIN_API int VELQUIN_CALL PDF2HTM(VqHandle doc, const char *pageList, const char *fileName, int flowMode, int perPageFiles, ProgressCallback progress);
 VELQUIN_API int VELQUIN_CALL PDF2HTMW(VqHandle doc, const char *pageList, const VqWChar *fileName, int flowMode, int perPageFiles, ProgressCallback progress);
@@ -395,9 +402,11 @@ VELQUIN_API int VELQUIN_CALL PDF2HTMW(VqHandle doc, const char *pageList, const 
  * PDF2RTF appends to the file (created when missing) with every line feed written as CR LF;
  * PDF2RTFW creates or replaces the file and writes the document's bytes unchanged.
  *
- * Returns 0 when the page loop ran and the document was written (also when stopped, or when the
- * list gave no page: the document then has no pages); -1 for a null handle, a null or empty
- * file name, or a file that cannot be opened (nothing is written). The temporary picture files
+ * Returns 0 when the page loop ran and the document was written (also when stopped after the
+ * first page); -1 for a null handle, a null or empty file name, the document's own file, or a
+ * file that cannot be opened or written whole (a full disk), and -1 without touching the file
+ * when no page was converted (the list gives no page of the document, poppler cannot read the
+ * listed pages, or the callback stopped before the first). The temporary picture files
  * are deleted before the call returns.
  */
 VELQUIN_API int VELQUIN_CALL PDF2RTF(VqHandle doc, const char *pageList, const char *fileName, ProgressCallback progress);

@@ -17,6 +17,7 @@
 #include "engine/settings/engine_settings.h"
 #include "engine/settings/poppler_replacements.h"
 #include "platform/message_box.h"
+#include "pubsec/encryption_copy.h"
 #include "pubsec/public_key_security_handler.h"
 #include "pubsec/security_handler.h"
 
@@ -58,6 +59,12 @@ bool PDFDoc::checkEncryption(const std::optional<GooString> &ownerPassword, cons
 {
     if (!velquin::engineCallRunning())
         return popplerCheckEncryption(this, ownerPassword, userPassword);
+    // A copy of a document already open decrypts as the original does; nothing is checked twice.
+    if (const velquin::DocumentKey *key = velquin::keyForOpening()) {
+        if (key->encrypted)
+            getXRef()->setEncryption(key->permissions, false, key->bytes.data(), key->length, 0, 0, key->algorithm);
+        return true;
+    }
     Object encrypt = getXRef()->getTrailerDict()->dictLookup("Encrypt");
     if (!encrypt.isDict())
         return true; // absent, or of a type that encrypts nothing

@@ -1,5 +1,5 @@
-// The image-export workers: one raster device for the run, one kit image per page, the
-// files written on a second thread while the next page renders.
+// The image-export workers: one raster device per rendering thread, one kit image per page,
+// the files written on a second thread in page order.
 #include "engine/api/image_export.h"
 
 #include <PDFDoc.h>
@@ -13,9 +13,11 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/api/document_handle.h"
 #include "engine/api/image_page_writer.h"
+#include "engine/api/page_pipeline.h"
 #include "engine/api/page_geometry.h"
 #include "engine/settings/engine_settings.h"
 #include "imaging/image.h"
@@ -70,10 +72,12 @@ struct RunOptions {
 // nearest pixel, and at least one (a page smaller than a pixel still renders, as in poppler).
 long long pixels(double points, int dpi)
 {
+    // A document may give any size: a side beyond any raster (NaN too) saturates, which the
+    // size checks then refuse as too large.
     const double v = points * dpi / 72.0;
-    if (!(v < 1e12)) // beyond any raster, or not a number
+    if (!(v < 1e12))
         return std::numeric_limits<long long>::max();
-    return std::max(1LL, std::llround(v));
+    return v < 1 ? 1 : std::llround(v);
 }
 
 // What becomes of a page before it is rendered.
@@ -129,31 +133,200 @@ std::shared_ptr<imaging::Image> pageImage(SplashBitmap *bitmap, const RunOptions
     return image;
 }
 
+
+// What the run fixes for every page: the format, the depth and the raster mode.
+struct PageFormat {
+    const FormatEntry &fmt;
+    int bpp;
+    SplashColorMode mode;
+    explicit PageFormat(const RunOptions &o)
+        : fmt(formatEntry(o.format)), bpp(o.bitsPerPixel == 1 || o.bitsPerPixel == 8 ? o.bitsPerPixel : 24),
+          mode(bpp == 1 ? splashModeMono1 : bpp == 8 ? splashModeMono8 : splashModeBGR8)
+    {
+    }
+};
+
+// One raster device per thread, set up for the document it renders.
+class PageRenderer {
+public:
+    PageRenderer(PDFDoc *doc, const RunOptions &o, const PageFormat &f, const StopFlag *stop)
+        : doc_(doc), o_(o), f_(f), stop_(stop), out_(f.mode, 1, false, paper_, true)
+    {
+        applyRasterSettings(&out_);
+        out_.startDoc(doc);
+    }
+    // The page's kit image; false when the page is refused (not rendered, not counted). A
+    // page rendered without an image (out of memory) is counted: true with a null image.
+    bool render(int page, std::shared_ptr<imaging::Image> &image)
+    {
+        if (checkPage(doc_, page, o_, f_.bpp) != PageCheck::Render)
+            return false;
+        if (stop_)
+            doc_->displayPage(&out_, page, o_.xDpi, o_.yDpi, 0, false, true, false, stopRequested, const_cast<StopFlag *>(stop_));
+        else
+            doc_->displayPage(&out_, page, o_.xDpi, o_.yDpi, 0, false, true, false);
+        image = pageImage(out_.getBitmap(), o_, f_.fmt.type, f_.bpp);
+        return true;
+    }
+
+private:
+    PDFDoc *doc_;
+    const RunOptions &o_;
+    const PageFormat &f_;
+    const StopFlag *stop_;
+    SplashColor paper_ = {255, 255, 255, 0};
+    SplashOutputDev out_;
+};
+
+// One file of its own per page: GIF reduced to the kit palette first; a page whose reduction
+// fails gets no file.
+bool prepareSingleFile(imaging::Image &image, const RunOptions &o)
+{
+    return o.format != kFormatGif || image.decrease_bpp_8();
+}
+
 // The multi-page file: opened before the first page and filled page by page.
 struct MultiPageFile {
     FILE *stream = nullptr;
     std::unique_ptr<imaging::MultiPageTiff> tiff;
     int collected = 0;
+    MultiPageFile(const RunOptions &o, const FormatEntry &fmt)
+    {
+        if (!o.multiPage)
+            return;
+        const std::string name = o.folder + o.prefix + fmt.ext;
+        if (nameFits(name, o.units))
+            stream = std::fopen(name.c_str(), "w+b");
+        if (stream)
+            tiff = std::make_unique<imaging::MultiPageTiff>(stream);
+    }
     ~MultiPageFile()
     {
         tiff.reset();
         if (stream)
             std::fclose(stream);
     }
+    // Hands the page to the writer, which appends it in turn.
+    void add(ImagePageWriter &writer, std::shared_ptr<imaging::Image> image)
+    {
+        if (!tiff || collected >= kMaxMultiPageImages)
+            return;
+        ++collected;
+        imaging::MultiPageTiff *file = tiff.get();
+        writer.submit([file, image] { file->append(*image); });
+    }
 };
+
+// What comes before each page: the progress call (false: stop) and the messages. A window
+// procedure that runs here sees the files of every earlier page.
+bool startPage(const RunOptions &o, ImagePageWriter &writer, int first, int last, int page)
+{
+    if (o.callback && o.callback(first, last, page) == 0)
+        return false;
+    if (platform::has_messages()) {
+        writer.wait_idle();
+        platform::pump_messages();
+    }
+    return true;
+}
+
+// Renders the page range on the caller's thread, the writer encoding each page while the
+// next one renders.
+int runPagesHere(PDFDoc *doc, const RunOptions &o, const PageFormat &f, int first, int last)
+{
+    PageRenderer renderer(doc, o, f, nullptr);
+    MultiPageFile multi(o, f.fmt);
+    int result = -1;
+    ImagePageWriter writer; // finishes every page before the multi-page file is closed
+    for (int page = first; page <= last; ++page) {
+        if (!startPage(o, writer, first, last, page))
+            break;
+        std::shared_ptr<imaging::Image> image;
+        if (!renderer.render(page, image))
+            continue;
+        ++result;
+        if (!image)
+            continue;
+        if (o.multiPage) {
+            multi.add(writer, std::move(image));
+            continue;
+        }
+        const std::string name = pageFileName(o, page, f.fmt.ext);
+        if (!nameFits(name, o.units))
+            continue;
+        const int type = f.fmt.type;
+        const RunOptions *opts = &o;
+        writer.submit([image, name, type, opts] {
+            if (prepareSingleFile(*image, *opts))
+                image->save(name, type);
+        });
+    }
+    return result;
+}
+
+// A page as a worker leaves it: counted or refused, and either the image for the multi-page
+// file or the encoded bytes of the page's own file.
+struct PreparedPage {
+    bool counted = false;
+    std::shared_ptr<imaging::Image> image; // multi-page
+    enum class File { None, Write, EncodingFailed } file = File::None;
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+PreparedPage preparePage(PageRenderer &renderer, const RunOptions &o, const PageFormat &f, int page)
+{
+    PreparedPage p;
+    std::shared_ptr<imaging::Image> image;
+    p.counted = renderer.render(page, image);
+    if (!image)
+        return p;
+    if (o.multiPage) {
+        p.image = std::move(image);
+        return p;
+    }
+    p.name = pageFileName(o, page, f.fmt.ext);
+    if (!nameFits(p.name, o.units) || !prepareSingleFile(*image, o))
+        return p;
+    p.file = encodePageImage(*image, f.fmt.type, p.bytes) ? PreparedPage::File::Write : PreparedPage::File::EncodingFailed;
+    return p;
+}
+
+// Renders and encodes pages ahead on worker threads; this thread keeps the order of progress
+// calls, messages, counting and files exactly as runPagesHere does.
+int runPagesAhead(PDFDoc *doc, const RunOptions &o, const PageFormat &f, int first, int last, int threads)
+{
+    MultiPageFile multi(o, f.fmt);
+    int result = -1;
+    ImagePageWriter writer;
+    {
+        PagePipeline<PreparedPage> pipeline(doc, last - first + 1, threads, [&](PDFDoc *d, const StopFlag &stop) {
+            auto renderer = std::make_shared<PageRenderer>(d, o, f, &stop);
+            return [renderer, &o, &f, first](int job) { return preparePage(*renderer, o, f, first + job); };
+        });
+        for (int page = first; page <= last; ++page) {
+            if (!startPage(o, writer, first, last, page))
+                break;
+            PreparedPage p = pipeline.take(page - first);
+            if (!p.counted)
+                continue;
+            ++result;
+            if (p.image)
+                multi.add(writer, std::move(p.image));
+            else if (p.file != PreparedPage::File::None)
+                writer.submit([p = std::make_shared<PreparedPage>(std::move(p))] {
+                    writePageFile(p->name, p->file == PreparedPage::File::Write ? &p->bytes : nullptr);
+                });
+        }
+    } // pages rendered ahead of a stop are dropped here, unwritten
+    writer.wait_idle();
+    return result;
+}
 
 int runPages(PDFDoc *doc, const RunOptions &o)
 {
-    const FormatEntry &fmt = formatEntry(o.format);
-    const int bpp = o.bitsPerPixel == 1 || o.bitsPerPixel == 8 ? o.bitsPerPixel : 24;
-    const SplashColorMode mode = bpp == 1 ? splashModeMono1 : bpp == 8 ? splashModeMono8 : splashModeBGR8;
-
+    const PageFormat f(o);
     initGlobalParams();
-    SplashColor paper = {255, 255, 255, 0};
-    SplashOutputDev out(mode, 1, false, paper, true);
-    applyRasterSettings(&out);
-    out.startDoc(doc);
-
     const int count = doc->getNumPages();
     int first = o.firstPage < 1 ? 1 : o.firstPage;
     int last = o.lastPage > count ? count : o.lastPage;
@@ -161,56 +334,12 @@ int runPages(PDFDoc *doc, const RunOptions &o)
         first = 1;
         last = count;
     }
-    if (writesOverDocument(doc, o, first, last, fmt.ext))
+    if (writesOverDocument(doc, o, first, last, f.fmt.ext))
         return -1;
-
-    MultiPageFile multi;
-    if (o.multiPage) {
-        const std::string name = o.folder + o.prefix + fmt.ext;
-        if (nameFits(name, o.units))
-            multi.stream = std::fopen(name.c_str(), "w+b");
-        if (multi.stream)
-            multi.tiff = std::make_unique<imaging::MultiPageTiff>(multi.stream);
-    }
-
-    int result = -1;
-    {
-        ImagePageWriter writer;
-        for (int page = first; page <= last; ++page) {
-            if (o.callback && o.callback(first, last, page) == 0)
-                break;
-            // A window procedure that runs here sees the files of every earlier page.
-            if (platform::has_messages()) {
-                writer.wait_idle();
-                platform::pump_messages();
-            }
-            if (checkPage(doc, page, o, bpp) != PageCheck::Render)
-                continue; // refused: not rendered, not counted
-            doc->displayPage(&out, page, o.xDpi, o.yDpi, 0, false, true, false);
-            std::shared_ptr<imaging::Image> image = pageImage(out.getBitmap(), o, fmt.type, bpp);
-            ++result;
-            if (!image)
-                continue;
-            if (o.multiPage) {
-                if (!multi.tiff || multi.collected >= kMaxMultiPageImages)
-                    continue;
-                ++multi.collected;
-                imaging::MultiPageTiff *tiff = multi.tiff.get();
-                writer.submit([tiff, image] { tiff->append(*image); });
-                continue;
-            }
-            const std::string name = pageFileName(o, page, fmt.ext);
-            if (!nameFits(name, o.units))
-                continue;
-            const bool reduce = o.format == kFormatGif;
-            const int type = fmt.type;
-            writer.submit([image, name, reduce, type] {
-                if (!reduce || image->decrease_bpp_8())
-                    image->save(name, type);
-            });
-        }
-    } // the writer finishes every page before the file is closed
-    return result;
+    const int threads = exportWorkerCount();
+    if (threads < 2 || last - first < 1)
+        return runPagesHere(doc, o, f, first, last);
+    return runPagesAhead(doc, o, f, first, last, threads);
 }
 
 int convert(VqHandle handle, std::string folder, std::string prefix, NameUnits units, int format, int xDpi, int yDpi, int bitsPerPixel,

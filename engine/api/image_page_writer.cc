@@ -1,7 +1,14 @@
 #include "engine/api/image_page_writer.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include <system_error>
 #include <utility>
+
+#include "imaging/image.h"
 
 namespace velquin {
 
@@ -67,6 +74,61 @@ void ImagePageWriter::run()
         busy_ = false;
         changed_.notify_all();
     }
+}
+
+namespace {
+
+// A seekable stream in memory (the TIFF encoder seeks and reads back); a temporary file when
+// memory files are not available.
+FILE *memoryStream()
+{
+    const int fd = memfd_create("velquin-page", MFD_CLOEXEC);
+    if (fd < 0)
+        return std::tmpfile();
+    FILE *stream = fdopen(fd, "w+b");
+    if (!stream)
+        close(fd);
+    return stream;
+}
+
+} // namespace
+
+bool encodePageImage(const imaging::Image &image, int type, std::vector<uint8_t> &bytes)
+{
+    bytes.clear();
+    if (!image.is_valid())
+        return false;
+    FILE *stream = memoryStream();
+    if (!stream)
+        return false;
+    bool ok = image.encode(stream, type) && std::fflush(stream) == 0 && !std::ferror(stream);
+    // The end, not the position: the TIFF encoder seeks back to patch its header.
+    ok = ok && std::fseek(stream, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(stream) : -1;
+    ok = ok && size >= 0 && std::fseek(stream, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size));
+        ok = std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    }
+    std::fclose(stream);
+    if (!ok)
+        bytes.clear();
+    return ok;
+}
+
+bool writePageFile(const std::string &path, const std::vector<uint8_t> *bytes)
+{
+    if (path.empty())
+        return false;
+    FILE *out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        return false;
+    bool ok = bytes && std::fwrite(bytes->data(), 1, bytes->size(), out) == bytes->size();
+    ok = std::fflush(out) == 0 && !std::ferror(out) && ok;
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok)
+        std::remove(path.c_str());
+    return ok;
 }
 
 } // namespace velquin

@@ -7,7 +7,13 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
+
+namespace velquin::imaging {
+class Image;
+}
 
 namespace velquin {
 
@@ -35,6 +41,15 @@ private:
     bool stopping_ = false;
     std::thread thread_;
 };
+
+// The bytes Image::save would write for `type`, encoded in memory (a worker encodes, the
+// writer only writes). False when the image cannot be encoded.
+bool encodePageImage(const imaging::Image &image, int type, std::vector<uint8_t> &bytes);
+
+// Writes encoded bytes as Image::save writes a file: replacing an existing one, and leaving no
+// file when writing fails. With null bytes (encoding failed), does what save does then: the
+// file is truncated and removed.
+bool writePageFile(const std::string &path, const std::vector<uint8_t> *bytes);
 
 } // namespace velquin
 

@@ -2,10 +2,13 @@
 #include <PDFDoc.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/api/document_handle.h"
 #include "engine/api/export_guard.h"
+#include "engine/api/page_pipeline.h"
 #include "engine/api/page_list.h"
 #include "engine/devices/text_output_dev.h"
 #include "platform/file_identity.h"
@@ -33,6 +36,46 @@ bool prepareFile(const std::string &path, bool append)
     return platform::close_written_file(file);
 }
 
+void appendUnits(void *text, const char16_t *units, int count)
+{
+    static_cast<std::u16string *>(text)->append(units, static_cast<size_t>(count));
+}
+
+// The listed pages' text interpreted ahead on worker threads and appended here in list order,
+// with the progress calls of displayPageList.
+int exportTextAhead(PDFDoc *doc, const std::string &utf8Path, const PageArray &pages, int count, ProgressCallback progress, int threads)
+{
+    std::FILE *file = std::fopen(utf8Path.c_str(), "a+b");
+    if (!file)
+        return kFailed;
+    const int pageCount = doc->getNumPages();
+    std::vector<int> listed; // the pages that exist, in list order
+    for (int i = 0; i < count; ++i)
+        if (pages[i] >= 1 && pages[i] <= pageCount)
+            listed.push_back(pages[i]);
+    {
+        PagePipeline<std::u16string> pipeline(doc, static_cast<int>(listed.size()), threads, [&listed](PDFDoc *d, const StopFlag &stop) {
+            auto text = std::make_shared<std::u16string>();
+            auto device = std::make_shared<TextOutputDev>(appendUnits, text.get(), false, false);
+            return [d, &stop, &listed, text, device](int job) {
+                text->clear();
+                d->displayPage(device.get(), listed[job], kTextDpi, kTextDpi, 0, false, true, false, stopRequested, const_cast<StopFlag *>(&stop));
+                return *text;
+            };
+        });
+        int job = 0;
+        for (int i = 1; i <= count; ++i) {
+            if (pages[i - 1] < 1 || pages[i - 1] > pageCount)
+                continue;
+            if (progress && progress(1, count, i) == 0)
+                break;
+            const std::u16string text = pipeline.take(job++);
+            writeUtf16LeUnits(file, text.data(), static_cast<int>(text.size()));
+        }
+    }
+    return platform::close_written_file(file) ? 0 : kFailed;
+}
+
 template<typename Name>
 int exportText(VqHandle handle, const char *pageList, const std::string &utf8Path, const Name *deviceName, int append, ProgressCallback progress)
 {
@@ -41,9 +84,12 @@ int exportText(VqHandle handle, const char *pageList, const std::string &utf8Pat
         return kFailed;
     if (!prepareFile(utf8Path, append != 0))
         return kFailed;
-    TextOutputDev device(deviceName, false, false, false);
     PageArray pages;
     const int count = parsePageList(pages, pageList);
+    const int threads = exportWorkerCount();
+    if (threads > 1 && count > 1)
+        return exportTextAhead(doc, utf8Path, pages, count, progress, threads);
+    TextOutputDev device(deviceName, false, false, false);
     if (!device.isOk())
         return kFailed;
     displayPageList(doc, &device, pages.data(), count, kTextDpi, progress);

@@ -24,14 +24,16 @@ TextOutputDev::TextOutputDev(const char16_t *fileName, bool physLayout, bool raw
     init(fileName ? platform::utf16_to_utf8(fileName).c_str() : nullptr, physLayout, rawOrder);
 }
 
+TextOutputDev::TextOutputDev(TextOutputFunc func, void *stream, bool physLayout, bool rawOrder)
+{
+    outputFunc = func;
+    outputStream = stream;
+    initPage(physLayout, rawOrder);
+}
+
 void TextOutputDev::init(const char *fileName, bool physLayout, bool rawOrder)
 {
-    // Only the reading order is written; the other layouts are not offered.
-    if (physLayout || rawOrder) {
-        ok = false;
-        return;
-    }
-    if (fileName) {
+    if (fileName && !physLayout && !rawOrder) {
         outputStream = std::fopen(fileName, kAppendMode);
         if (!outputStream) {
             ok = false;
@@ -39,6 +41,16 @@ void TextOutputDev::init(const char *fileName, bool physLayout, bool rawOrder)
         }
         needClose = true;
         outputFunc = writeUtf16LeUnits;
+    }
+    initPage(physLayout, rawOrder);
+}
+
+void TextOutputDev::initPage(bool physLayout, bool rawOrder)
+{
+    // Only the reading order is written; the other layouts are not offered.
+    if (physLayout || rawOrder) {
+        ok = false;
+        return;
     }
     text = new TextPage(rawOrder);
     actualText = new ActualText(text);
@@ -49,7 +61,7 @@ bool TextOutputDev::close()
     if (!needClose)
         return true;
     needClose = false;
-    return platform::close_written_file(outputStream);
+    return platform::close_written_file(static_cast<std::FILE *>(outputStream));
 }
 
 TextOutputDev::~TextOutputDev()

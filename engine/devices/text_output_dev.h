@@ -27,6 +27,8 @@ public:
     TextOutputDev(const char *fileName, bool physLayout, bool rawOrder, bool append);
     // The same with a UTF-16 file name.
     TextOutputDev(const char16_t *fileName, bool physLayout, bool rawOrder, bool append);
+    // Sends each page's units to `func` with `stream` instead of writing a file.
+    TextOutputDev(TextOutputFunc func, void *stream, bool physLayout, bool rawOrder);
     ~TextOutputDev() override;
 
     // Closes the file; false when some of the text written to it was lost (a full disk).
@@ -54,9 +56,10 @@ public:
 
 private:
     void init(const char *fileName, bool physLayout, bool rawOrder);
+    void initPage(bool physLayout, bool rawOrder);
 
     TextOutputFunc outputFunc = nullptr;
-    std::FILE *outputStream = nullptr;
+    void *outputStream = nullptr;
     bool needClose = false;
     TextPage *text = nullptr; // poppler's page model, reference-counted
     ActualText *actualText = nullptr;

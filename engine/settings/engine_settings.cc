@@ -4,6 +4,8 @@
 #include <GlobalParams.h>
 #include <SplashOutputDev.h>
 
+#include <atomic>
+
 #include "engine/settings/cjk_named_fonts.h"
 #include "engine/settings/poppler_replacements.h"
 #include "platform/file_system.h"
@@ -20,8 +22,9 @@ constexpr const char *kNoDataFolder = "/dev/null";
 struct SettingsHolder {
     EngineSettings settings;
     bool setUp = false;
-    // The engine call in progress: its depth, and the settings it put aside.
-    int depth = 0;
+    // The engine call in progress: its depth, and the settings it put aside. The depth is read
+    // by an export's page workers while a progress callback may nest a call.
+    std::atomic<int> depth{0};
     bool activated = false;
     GlobalParams *hostParams = nullptr;
     // The error callback the host last set through the engine's replacement, if it did.

@@ -18,16 +18,6 @@ namespace {
 
 const std::string kSample = std::string(VELQUIN_SOURCE_DIR) + "/samples/sample.pdf";
 
-// Every file below a folder, by its path relative to the folder.
-std::map<std::string, std::string> filesBelow(const std::string &folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[std::filesystem::relative(entry.path(), folder).string()] = testpdf::readFile(entry.path().string());
-    return files;
-}
-
 std::string info(VqHandle doc, int selector)
 {
     char *text = GetInfo(doc, selector);
@@ -68,7 +58,7 @@ std::map<std::string, std::string> exportAll(const std::string &pdf, const std::
     for (const std::string &title : outline(doc))
         answers["outline"] += title + "\n";
     ClosePDF(doc);
-    for (const auto &[name, bytes] : filesBelow(folder))
+    for (const auto &[name, bytes] : testpdf::filesBelow(folder))
         answers["file " + name] = bytes;
     return answers;
 }

@@ -2,6 +2,7 @@
 #ifndef VELQUIN_TESTS_SUPPORT_TEMP_DIR_H
 #define VELQUIN_TESTS_SUPPORT_TEMP_DIR_H
 
+#include <map>
 #include <string>
 
 namespace testpdf {
@@ -24,6 +25,8 @@ private:
 // Whole contents of a file; empty when it cannot be read.
 std::string readFile(const std::string &path);
 bool writeFile(const std::string &path, const std::string &data);
+// Every file below a folder with its bytes, by its path relative to the folder.
+std::map<std::string, std::string> filesBelow(const std::string &folder);
 
 // Runs a shell command, returns its exit status and (optionally) its standard output.
 int runCommand(const std::string &command, std::string *output = nullptr);
