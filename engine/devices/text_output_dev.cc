@@ -52,8 +52,8 @@ void TextOutputDev::initPage(bool physLayout, bool rawOrder)
         ok = false;
         return;
     }
-    text = new TextPage(rawOrder);
-    actualText = new ActualText(text);
+    text.reset(new TextPage(rawOrder));
+    actualText = std::make_unique<ActualText>(text.get());
 }
 
 bool TextOutputDev::close()
@@ -67,9 +67,11 @@ bool TextOutputDev::close()
 TextOutputDev::~TextOutputDev()
 {
     close();
-    delete actualText;
-    if (text)
-        text->decRefCnt();
+}
+
+void TextOutputDev::TextPageRelease::operator()(TextPage *page) const
+{
+    page->decRefCnt();
 }
 
 void TextOutputDev::startPage(int, GfxState *state, XRef *)

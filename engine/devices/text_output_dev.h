@@ -9,6 +9,7 @@
 #define VELQUIN_ENGINE_DEVICES_TEXT_OUTPUT_DEV_H
 
 #include <cstdio>
+#include <memory>
 
 #include "engine/devices/output_dev.h"
 #include "engine/devices/text_page_dump.h"
@@ -61,8 +62,12 @@ private:
     TextOutputFunc outputFunc = nullptr;
     void *outputStream = nullptr;
     bool needClose = false;
-    TextPage *text = nullptr; // poppler's page model, reference-counted
-    ActualText *actualText = nullptr;
+    // Drops the device's reference to poppler's page model, which is reference-counted.
+    struct TextPageRelease {
+        void operator()(TextPage *page) const;
+    };
+    std::unique_ptr<TextPage, TextPageRelease> text;
+    std::unique_ptr<ActualText> actualText; // holds a reference to text; declared after it, so released first
     bool ok = true;
 };
 
