@@ -59,12 +59,6 @@ bool HtmlOutputDev::finish()
     return !writeFailed;
 }
 
-void HtmlOutputDev::updateCTM(GfxState *, double m11, double m12, double m21, double m22, double, double)
-{
-    imageState.lastCtmUpdate = {static_cast<float>(m11), static_cast<float>(m12), static_cast<float>(m21),
-                                static_cast<float>(m22)};
-}
-
 void HtmlOutputDev::stroke(GfxState *)
 {
     flushPendingText();

@@ -25,12 +25,7 @@ public:
     // Completes and closes the file still open; false when some of the HTML written to any of
     // the device's files was lost (a full disk).
     bool finish();
-    bool upsideDown() override { return true; }
-    bool useDrawChar() override { return true; }
-    bool interpretType3Chars() override { return false; }
-    bool needNonText() override { return true; }
 
-    void updateCTM(GfxState *state, double m11, double m12, double m21, double m22, double m31, double m32) override;
 
     // A painted path ends the pending text; the path itself is not written.
     void stroke(GfxState *state) override;
@@ -71,7 +66,6 @@ protected:
 
     bool ok = true;
     std::u16string basePath;
-    DeviceImageState imageState;
     FILE *htmlFile = nullptr;
     bool writeFailed = false;
     std::u16string pendingText;

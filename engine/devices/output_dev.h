@@ -1,5 +1,6 @@
 // The engine's device base: poppler's OutputDev with one operation more, isOk, that the list
-// conversions ask of every engine device right after creating it.
+// conversions ask of every engine device right after creating it, and the answers and the
+// matrix record that all the engine's devices share.
 //
 // Device coordinates. Every engine device answers true to upsideDown, so poppler maps the page
 // with the origin at the top-left corner of the (cropped) page, x growing to the right and y
@@ -16,6 +17,8 @@
 #include <GfxState.h>
 #include <OutputDev.h>
 
+#include "engine/devices/device_image_file.h"
+
 namespace velquin {
 
 class OutputDev : public ::OutputDev
@@ -26,6 +29,20 @@ public:
     // Whether the device is ready to receive pages. poppler never asks; the exports interpret no
     // page onto a device that answers false. The base answers false: a device must say it is ok.
     virtual bool isOk() { return false; }
+
+    // What every engine device asks of poppler: device coordinates (below), one call per glyph,
+    // type 3 glyphs not interpreted, and images and paths as well as text.
+    bool upsideDown() override { return true; }
+    bool useDrawChar() override { return true; }
+    bool interpretType3Chars() override { return false; }
+    bool needNonText() override { return true; }
+
+    // Keeps the matrix of the latest update for the image pipeline's orientation rule.
+    void updateCTM(GfxState *state, double m11, double m12, double m21, double m22, double m31, double m32) override;
+
+protected:
+    // The image pipeline's state, for the devices that write images.
+    DeviceImageState imageState;
 };
 
 struct DevicePoint {

@@ -25,9 +25,6 @@ RtfDocument *currentRtfDocument = nullptr;
 
 namespace {
 
-constexpr int kTextBlock = 1;
-constexpr int kPicture = 2;
-constexpr uint32_t kPageFlags = 0x402; // layout mode 2 and absolute frames
 constexpr int kRunBreakDistance = 10;  // pixels between baselines that begin a new run
 constexpr char16_t kNoMapping = 0xFFFD;
 
@@ -65,6 +62,18 @@ struct RtfOutputDev::CharStyle {
     int top;
 };
 
+// The style fields a run and each of its characters both carry (RtfRun, RtfChar).
+template <typename T>
+void RtfOutputDev::copyStyle(T &target, const CharStyle &s)
+{
+    target.y = s.top;
+    target.charset = RTF_CHARSET_UNICODE;
+    copyFaceName(target.font_name, s.face);
+    target.font_size = s.size;
+    target.flags = static_cast<uint32_t>(s.flags);
+    std::memcpy(target.color, s.color, 3);
+}
+
 RtfOutputDev::RtfOutputDev()
 {
     imageState.imageFolder = makePrivateImageFolder();
@@ -101,7 +110,7 @@ void RtfOutputDev::startPage(int pageNum, GfxState *state, XRef *)
     curPage->width = static_cast<uint32_t>(std::max(0, devicePixels(state->getPageWidth())));
     curPage->resolution = 72;
     curPage->page_number = static_cast<int16_t>(pageNum);
-    curPage->flags = kPageFlags;
+    curPage->flags = uint32_t{RTF_LAYOUT_ONE_CELL_TABLES} | RTF_ABSOLUTE_FRAMES;
 }
 
 void RtfOutputDev::endPage()
@@ -115,11 +124,6 @@ void RtfOutputDev::endPage()
         rtf_page_free(curPage); // nobody would ever release it
     curPage = nullptr;
     runStartY = 0;
-}
-
-void RtfOutputDev::updateCTM(GfxState *, double m11, double m12, double m21, double m22, double, double)
-{
-    imageState.lastCtmUpdate = {static_cast<float>(m11), static_cast<float>(m12), static_cast<float>(m21), static_cast<float>(m22)};
 }
 
 // Links the pending run into its text block and the block into the page.
@@ -142,7 +146,7 @@ void RtfOutputDev::closeRun()
 void RtfOutputDev::beginRun(const CharStyle &s)
 {
     curRun = rtf_run_new();
-    curElement = rtf_element_new(kTextBlock);
+    curElement = rtf_element_new(RTF_TEXT_BLOCK);
     if (!curRun || !curElement) {
         rtf_run_free(curRun);
         rtf_element_free(curElement);
@@ -151,18 +155,13 @@ void RtfOutputDev::beginRun(const CharStyle &s)
         return;
     }
     curRun->x = static_cast<int32_t>(s.tx);
-    curRun->y = s.top;
     curRun->line_height = s.size;
-    curRun->charset = 256;
-    copyFaceName(curRun->font_name, s.face);
-    curRun->font_size = s.size;
-    curRun->flags = static_cast<uint32_t>(s.flags);
-    std::memcpy(curRun->color, s.color, 3);
+    copyStyle(*curRun, s);
 
     curElement->x = static_cast<uint32_t>(static_cast<int32_t>(s.tx));
     curElement->y = static_cast<uint32_t>(s.top);
     curElement->height = static_cast<uint32_t>(s.size);
-    curElement->direction = 0;
+    curElement->direction = RTF_DIRECTION_LRTB;
 }
 
 void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, double dy, double, double, CharCode code, int nBytes, const Unicode *u, int uLen)
@@ -180,7 +179,7 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
     if (font) {
         if (!font->getEmbeddedFontName() && font->getName())
             s.face = *font->getName();
-        s.flags = (font->isBold() ? 1 : 0) | (font->isItalic() ? 2 : 0);
+        s.flags = (font->isBold() ? RTF_BOLD : 0) | (font->isItalic() ? RTF_ITALIC : 0);
     }
     GfxRGB rgb;
     state->getFillRGB(&rgb);
@@ -243,14 +242,9 @@ void RtfOutputDev::addChar(const CharStyle &s, int32_t x, int32_t width, char16_
     if (!c)
         return;
     c->x = x;
-    c->y = s.top;
     c->width = width;
     c->height = s.size;
-    c->charset = 256;
-    copyFaceName(c->font_name, s.face);
-    c->font_size = s.size;
-    c->flags = static_cast<uint32_t>(s.flags);
-    std::memcpy(c->color, s.color, 3);
+    copyStyle(*c, s);
     c->code = unit;
     rtf_run_add_char(curRun, c);
     lastChar = c;
@@ -259,7 +253,7 @@ void RtfOutputDev::addChar(const CharStyle &s, int32_t x, int32_t width, char16_
 void RtfOutputDev::addPicture(const DeviceImageFile &file)
 {
     closeRun();
-    RtfElement *e = rtf_element_new(kPicture);
+    RtfElement *e = rtf_element_new(RTF_PICTURE);
     auto *path = static_cast<char *>(rtf_alloc(static_cast<uint32_t>(file.ansiPath.size() + 1)));
     if (e && path && curPage) {
         std::memcpy(path, file.ansiPath.c_str(), file.ansiPath.size() + 1);
@@ -268,12 +262,12 @@ void RtfOutputDev::addPicture(const DeviceImageFile &file)
         e->y = static_cast<uint32_t>(file.rect.y0);
         e->width = static_cast<uint32_t>(std::abs(file.rect.x1 - file.rect.x0));
         e->height = static_cast<uint32_t>(std::abs(file.rect.y1 - file.rect.y0));
-        e->format = file.isJpeg ? 1 : 4;
-        e->source = 1;
+        e->format = file.isJpeg ? RTF_FORMAT_JPEG : RTF_FORMAT_BMP;
+        e->source = RTF_SOURCE_FILE;
         e->data = reinterpret_cast<uint8_t *>(path);
         e->data_length = static_cast<int32_t>(file.widePath.size());
         e->reserved = 1;
-        e->wrap = 0;
+        e->wrap = RTF_WRAP_BEHIND;
         rtf_page_add_element(curPage, e);
     } else {
         rtf_element_free(e);

@@ -1,5 +1,5 @@
 // The RTF export's device: while poppler interprets a page, it fills the RTF page model with
-// one page, a text block per run of text (absolutely positioned, flags 0x402) and a picture
+// one page (one-cell-table layout, absolute frames), a text block per run of text and a picture
 // element per image, and hands the page to currentRtfDocument when the page ends.
 //
 // Positions and sizes are device pixels at the export's resolution (96 dpi), truncated; the
@@ -28,14 +28,9 @@ public:
     ~RtfOutputDev() override;
 
     bool isOk() override { return ok; }
-    bool upsideDown() override { return true; }
-    bool useDrawChar() override { return true; }
-    bool interpretType3Chars() override { return false; }
-    bool needNonText() override { return true; }
 
     void startPage(int pageNum, GfxState *state, XRef *xref) override;
     void endPage() override;
-    void updateCTM(GfxState *state, double m11, double m12, double m21, double m22, double m31, double m32) override;
     void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX, double originY, CharCode code, int nBytes, const Unicode *u,
                   int uLen) override;
     void drawImageMask(GfxState *state, Object *ref, Stream *str, int width, int height, bool invert, bool interpolate, bool inlineImg) override;
@@ -55,9 +50,10 @@ private:
     // Appends one RtfChar of the character's style to the pending run.
     void addChar(const CharStyle &style, int32_t x, int32_t width, char16_t unit);
     void addPicture(const DeviceImageFile &file);
+    template <typename T>
+    static void copyStyle(T &target, const CharStyle &style);
 
     bool ok = true;
-    DeviceImageState imageState;
     RtfPage *curPage = nullptr;
     RtfElement *curElement = nullptr;
     RtfRun *curRun = nullptr;

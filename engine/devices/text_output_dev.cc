@@ -2,8 +2,6 @@
 
 #include <TextOutputDev.h>
 
-#include <cstdio>
-
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
 
@@ -36,12 +34,12 @@ TextOutputDev::TextOutputDev(TextOutputFunc func, void *stream, bool physLayout,
 void TextOutputDev::init(const char *fileName, bool physLayout, bool rawOrder)
 {
     if (fileName && !physLayout && !rawOrder) {
-        ownedFile.reset(std::fopen(fileName, kAppendMode));
-        outputStream = ownedFile.get();
+        outputStream = std::fopen(fileName, kAppendMode);
         if (!outputStream) {
             ok = false;
             return;
         }
+        needClose = true;
         outputFunc = writeUtf16LeUnits;
     }
     initPage(physLayout, rawOrder);
@@ -60,15 +58,18 @@ void TextOutputDev::initPage(bool physLayout, bool rawOrder)
 
 bool TextOutputDev::close()
 {
-    if (!ownedFile)
+    if (!needClose)
         return true;
-    outputStream = nullptr;
-    return platform::close_written_file(ownedFile.release());
+    needClose = false;
+    return platform::close_written_file(static_cast<std::FILE *>(outputStream));
 }
 
-TextOutputDev::~TextOutputDev() = default;
+TextOutputDev::~TextOutputDev()
+{
+    close();
+}
 
-void TextOutputDev::ReleaseTextPage::operator()(TextPage *page) const
+void TextOutputDev::TextPageRelease::operator()(TextPage *page) const
 {
     page->decRefCnt();
 }

@@ -8,11 +8,11 @@
 #ifndef VELQUIN_ENGINE_DEVICES_TEXT_OUTPUT_DEV_H
 #define VELQUIN_ENGINE_DEVICES_TEXT_OUTPUT_DEV_H
 
+#include <cstdio>
 #include <memory>
 
 #include "engine/devices/output_dev.h"
 #include "engine/devices/text_page_dump.h"
-#include "platform/owned_file.h"
 
 class ActualText;
 class TextPage;
@@ -40,11 +40,6 @@ public:
 
     bool isOk() override { return ok; }
 
-    bool upsideDown() override { return true; }
-    bool useDrawChar() override { return true; }
-    bool interpretType3Chars() override { return false; }
-    bool needNonText() override { return true; }
-
     void startPage(int pageNum, GfxState *state, XRef *xref) override;
     void endPage() override;
 
@@ -64,17 +59,15 @@ private:
     void init(const char *fileName, bool physLayout, bool rawOrder);
     void initPage(bool physLayout, bool rawOrder);
 
-    // poppler's page model is reference-counted: the device gives up its reference.
-    struct ReleaseTextPage {
+    TextOutputFunc outputFunc = nullptr;
+    void *outputStream = nullptr;
+    bool needClose = false;
+    // Drops the device's reference to poppler's page model, which is reference-counted.
+    struct TextPageRelease {
         void operator()(TextPage *page) const;
     };
-
-    TextOutputFunc outputFunc = nullptr;
-    void *outputStream = nullptr; // what outputFunc writes to: ownedFile, or the caller's
-    // Declared in this order, the file is closed first, then the models go.
-    std::unique_ptr<TextPage, ReleaseTextPage> text;
-    std::unique_ptr<ActualText> actualText;
-    platform::OwnedFile ownedFile; // the file the device opened, if it did
+    std::unique_ptr<TextPage, TextPageRelease> text;
+    std::unique_ptr<ActualText> actualText; // holds a reference to text; declared after it, so released first
     bool ok = true;
 };
 
