@@ -19,8 +19,8 @@ int main(int argc, char **argv)
     const int times = b.standardFont("Times-Roman");
     const int helvBold = b.standardFont("Helvetica-Bold");
     const int photo = b.jpegImage(320, 200, 3, encodeJpeg(320, 200, 3, gradientSamples(320, 200, 3)));
-    const std::string resources = "/Font << /F1 " + std::to_string(times) + " 0 R /F2 " + std::to_string(helvBold) + " 0 R >> /XObject << /Im " +
-            std::to_string(photo) + " 0 R >>";
+    const std::string resources = "/Font << /F1 " + std::to_string(times) + " 0 R /F2 " + std::to_string(helvBold) +
+        " 0 R >> /XObject << /Im " + std::to_string(photo) + " 0 R >>";
     const std::string words = "The quick brown fox jumps over the lazy dog while the engine renders page after page, ";
     for (int i = 1; i <= pages; ++i) {
         PageContent p;

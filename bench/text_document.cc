@@ -8,9 +8,9 @@
 
 namespace {
 
-const char *const kWords[] = {"conversion", "engine", "reads", "every", "page", "of", "the", "document", "and", "writes",
-                              "its", "text", "in", "reading", "order", "while", "columns", "stay", "apart", "a",
-                              "paragraph", "keeps", "words", "together", "across", "line", "ends", "with", "care", "so"};
+const char *const kWords[] = {"conversion", "engine", "reads", "every",    "page",   "of",    "the",     "document", "and",   "writes",
+                              "its",        "text",   "in",    "reading",  "order",  "while", "columns", "stay",     "apart", "a",
+                              "paragraph",  "keeps",  "words", "together", "across", "line",  "ends",    "with",     "care",  "so"};
 
 std::string column(unsigned &seed, double x, double top, int lines)
 {
@@ -52,7 +52,8 @@ int main(int argc, char **argv)
     for (int p = 1; p <= pages; ++p) {
         testpdf::PageContent page;
         page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
-        page.content = testpdf::textLine("F1", 16, 54, 750, "Chapter " + std::to_string(p)) + column(seed, 54, 720, 56) + column(seed, 318, 720, 56);
+        page.content =
+            testpdf::textLine("F1", 16, 54, 750, "Chapter " + std::to_string(p)) + column(seed, 54, 720, 56) + column(seed, 318, 720, 56);
         pdf.addPage(page);
     }
     return pdf.write(argv[1]) ? 0 : 1;

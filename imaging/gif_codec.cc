@@ -27,7 +27,7 @@ bool writeGif(GifFileType *gif, const Image &image)
         return false;
     EGifSetGifVersion(gif, true);
     bool ok = EGifPutScreenDesc(gif, image.width(), image.height(), depth, 0, map) == GIF_OK &&
-              EGifPutImageDesc(gif, 0, 0, image.width(), image.height(), false, nullptr) == GIF_OK;
+        EGifPutImageDesc(gif, 0, 0, image.width(), image.height(), false, nullptr) == GIF_OK;
     std::vector<GifPixelType> line(static_cast<size_t>(image.width()));
     for (int y = 0; ok && y < image.height(); ++y) {
         const uint8_t *row = image.row(y);

@@ -45,7 +45,8 @@ struct UninitialisedAllocator : std::allocator<T> {
     };
     UninitialisedAllocator() = default;
     template<typename U>
-    UninitialisedAllocator(const UninitialisedAllocator<U> &) noexcept { }
+    UninitialisedAllocator(const UninitialisedAllocator<U> &) noexcept
+    { }
     template<typename U>
     void construct(U *p) noexcept
     {
@@ -91,7 +92,7 @@ public:
     // Colour of pixel (x, y), y from the top.
     Rgb pixel(int x, int y) const;
 
-    void flip();   // upside down
+    void flip(); // upside down
     void mirror(); // left to right
 
     // Reduces a 24-bit image to 8 bits on the kit's standard 256-colour palette, each pixel

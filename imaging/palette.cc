@@ -28,7 +28,8 @@ StandardPalette::StandardPalette()
     for (int r = 0; r < kCubeSide; ++r)
         for (int g = 0; g < kCubeSide; ++g)
             for (int b = 0; b < kCubeSide; ++b)
-                entries_.push_back({static_cast<uint8_t>(r * kCubeStep), static_cast<uint8_t>(g * kCubeStep), static_cast<uint8_t>(b * kCubeStep)});
+                entries_.push_back(
+                    {static_cast<uint8_t>(r * kCubeStep), static_cast<uint8_t>(g * kCubeStep), static_cast<uint8_t>(b * kCubeStep)});
     // Greys between the cube's: 255 × i / 41, none of which is a multiple of 51.
     for (int i = 1; i <= kExtraGreys; ++i) {
         const auto v = static_cast<uint8_t>((255 * i * 2 + 41) / 82);

@@ -21,8 +21,8 @@ public:
 
 private:
     std::vector<Rgb> entries_;
-    uint8_t cubeLevel_[256];   // channel value -> nearest cube level 0..5
-    uint8_t greyIndex_[766];   // r + g + b -> nearest grey entry (cube greys included)
+    uint8_t cubeLevel_[256]; // channel value -> nearest cube level 0..5
+    uint8_t greyIndex_[766]; // r + g + b -> nearest grey entry (cube greys included)
 };
 
 const StandardPalette &standard_palette();

@@ -140,17 +140,17 @@ typedef struct VqTreeItem VqTreeItem; /* an item handle; null stands for the roo
 #define VQ_TVIF_SELECTEDIMAGE 0x0020u
 
 typedef struct VqTreeInsert {
-    VqTreeItem *parent;      /* VQ_TVI_ROOT for a top-level item */
+    VqTreeItem *parent; /* VQ_TVI_ROOT for a top-level item */
     VqTreeItem *insertAfter; /* VQ_TVI_LAST */
-    unsigned mask;           /* VQ_TVIF_... flags saying which fields below count */
+    unsigned mask; /* VQ_TVIF_... flags saying which fields below count */
     unsigned state, stateMask;
-    const char *text;        /* UTF-8, zero-terminated */
+    const char *text; /* UTF-8, zero-terminated */
     int image, selectedImage; /* indexes into the caller's image list */
     intptr_t param;
 } VqTreeInsert;
 
 typedef struct VqTreeViewItem {
-    VqTreeItem *item;    /* the handle the tree view answered with */
+    VqTreeItem *item; /* the handle the tree view answered with */
     VqTreeInsert insert; /* as sent; text is the tree view's copy, valid until VqDestroyTreeView */
 } VqTreeViewItem;
 
@@ -241,22 +241,34 @@ VELQUIN_API int VELQUIN_CALL SetRCPath(const char *path);
  * Every file records the resolutions (PNG and BMP in pixels per metre, JPEG as density in
  * dots per inch, TIFF as X and Y resolution in inches, PCX in its header).
  */
-VELQUIN_API int VELQUIN_CALL PDF2BMP(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
-VELQUIN_API int VELQUIN_CALL PDF2BMPW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
-VELQUIN_API int VELQUIN_CALL PDF2PNG(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
-VELQUIN_API int VELQUIN_CALL PDF2PNGW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
-VELQUIN_API int VELQUIN_CALL PDF2GIF(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
-VELQUIN_API int VELQUIN_CALL PDF2GIFW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
-VELQUIN_API int VELQUIN_CALL PDF2PCX(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
-VELQUIN_API int VELQUIN_CALL PDF2PCXW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
-VELQUIN_API int VELQUIN_CALL PDF2TGA(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
-VELQUIN_API int VELQUIN_CALL PDF2TGAW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2BMP(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage,
+                                     ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2BMPW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage,
+                                      int lastPage, ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2PNG(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage,
+                                     ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2PNGW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage,
+                                      int lastPage, ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2GIF(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage,
+                                     ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2GIFW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage,
+                                      int lastPage, ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2PCX(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage,
+                                     ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2PCXW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage,
+                                      int lastPage, ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2TGA(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage,
+                                     ProgressCallback callback);
+VELQUIN_API int VELQUIN_CALL PDF2TGAW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage,
+                                      int lastPage, ProgressCallback callback);
 /*
  * JPEG files: grey (one component) when `grey` is non-zero, else colour; `quality` 1 to 100,
  * any other value means 90.
  */
-VELQUIN_API int VELQUIN_CALL PDF2JPG(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback, int quality, int grey);
-VELQUIN_API int VELQUIN_CALL PDF2JPGW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback, int quality, int grey);
+VELQUIN_API int VELQUIN_CALL PDF2JPG(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage,
+                                     ProgressCallback callback, int quality, int grey);
+VELQUIN_API int VELQUIN_CALL PDF2JPGW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage,
+                                      int lastPage, ProgressCallback callback, int quality, int grey);
 /*
  * TIFF files. `compression` is the TIFF Compression field: 1 none, 2 CCITT modified Huffman,
  * 3 CCITT Group 3, 4 CCITT Group 4 (2 to 4 render 1-bit pages whatever `bitsPerPixel`), 5
@@ -268,8 +280,10 @@ VELQUIN_API int VELQUIN_CALL PDF2JPGW(VqHandle doc, const VqWChar *outDir, const
  * (later ones are rendered and counted, not added); a run that renders no page leaves that
  * file empty (0 bytes).
  */
-VELQUIN_API int VELQUIN_CALL PDF2TIF(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback, unsigned int compression, int bitsPerPixel, int multiPage);
-VELQUIN_API int VELQUIN_CALL PDF2TIFW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage, int lastPage, ProgressCallback callback, unsigned int compression, int bitsPerPixel, int multiPage);
+VELQUIN_API int VELQUIN_CALL PDF2TIF(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage,
+                                     ProgressCallback callback, unsigned int compression, int bitsPerPixel, int multiPage);
+VELQUIN_API int VELQUIN_CALL PDF2TIFW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage,
+                                      int lastPage, ProgressCallback callback, unsigned int compression, int bitsPerPixel, int multiPage);
 
 /* ---- Rendering onto a device context ------------------------------------------------ */
 
@@ -386,8 +400,10 @@ VELQUIN_API int VELQUIN_CALL PDF2TXTW(VqHandle doc, const char *pageList, const 
  * read-only output folder). Positioned page files that cannot be opened are left out. The
  * callback may be null. PDF2HTMW takes the file name as UTF-16; the page list stays narrow.
  */
-VELQUIN_API int VELQUIN_CALL PDF2HTM(VqHandle doc, const char *pageList, const char *fileName, int flowMode, int perPageFiles, ProgressCallback progress);
-VELQUIN_API int VELQUIN_CALL PDF2HTMW(VqHandle doc, const char *pageList, const VqWChar *fileName, int flowMode, int perPageFiles, ProgressCallback progress);
+VELQUIN_API int VELQUIN_CALL PDF2HTM(VqHandle doc, const char *pageList, const char *fileName, int flowMode, int perPageFiles,
+                                     ProgressCallback progress);
+VELQUIN_API int VELQUIN_CALL PDF2HTMW(VqHandle doc, const char *pageList, const VqWChar *fileName, int flowMode, int perPageFiles,
+                                      ProgressCallback progress);
 
 /* ---- RTF export ---------------------------------------------------------------------- */
 

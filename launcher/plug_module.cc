@@ -17,8 +17,7 @@ PlugModule *CreatePlugModule(const char *name)
         if ((module->ops->InitInstance(module) & 0xFF) != 0)
             return module;
         module->ops->Release(module);
-    } catch (...) {
-    }
+    } catch (...) { }
     return nullptr;
 }
 
@@ -26,12 +25,10 @@ void run_and_release(PlugModule *module, const PlugIcon *icon, const char *title
 {
     try {
         module->ops->Run(module, icon, title);
-    } catch (...) {
-    }
+    } catch (...) { }
     try {
         module->ops->Release(module);
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 } // namespace velquin::launcher

@@ -62,7 +62,8 @@ CertificateStore::CertificateStore()
         PORT_SetError(SEC_ERROR_BAD_DATABASE);
         return;
     }
-    context_ = NSS_InitContext("", "", "", "", nullptr, NSS_INIT_READONLY | NSS_INIT_NOCERTDB | NSS_INIT_NOMODDB | NSS_INIT_FORCEOPEN | NSS_INIT_NOROOTINIT);
+    context_ = NSS_InitContext("", "", "", "", nullptr,
+                               NSS_INIT_READONLY | NSS_INIT_NOCERTDB | NSS_INIT_NOMODDB | NSS_INIT_FORCEOPEN | NSS_INIT_NOROOTINIT);
     if (!context_)
         return;
     char *quoted = NSSUTIL_Quote(location.c_str(), '\'');
@@ -97,7 +98,8 @@ Certificate CertificateStore::findCertificate(const RecipientId &recipient) cons
     if (!arena)
         return Certificate();
     CERTIssuerAndSN issuerAndSN{};
-    SECItem encoded{siBuffer, const_cast<unsigned char *>(recipient.issuerAndSerialNumber.data()), unsigned(recipient.issuerAndSerialNumber.size())};
+    SECItem encoded{siBuffer, const_cast<unsigned char *>(recipient.issuerAndSerialNumber.data()),
+                    unsigned(recipient.issuerAndSerialNumber.size())};
     CERTCertificate *found = nullptr;
     if (SEC_ASN1DecodeItem(arena, &issuerAndSN, CERT_IssuerAndSNTemplate, &encoded) == SECSuccess)
         found = CERT_FindCertByIssuerAndSN(CERT_GetDefaultCertDB(), &issuerAndSN);

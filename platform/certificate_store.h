@@ -42,7 +42,7 @@ struct ReleaseCertificate {
 class PrivateKey {
 public:
     PrivateKey() = default;
-    explicit PrivateKey(SECKEYPrivateKeyStr *key) : key_(key) {}
+    explicit PrivateKey(SECKEYPrivateKeyStr *key) : key_(key) { }
 
     explicit operator bool() const { return key_ != nullptr; }
     SECKEYPrivateKeyStr *native() const { return key_.get(); }
@@ -55,7 +55,7 @@ private:
 class Certificate {
 public:
     Certificate() = default;
-    explicit Certificate(CERTCertificateStr *certificate) : certificate_(certificate) {}
+    explicit Certificate(CERTCertificateStr *certificate) : certificate_(certificate) { }
 
     explicit operator bool() const { return certificate_ != nullptr; }
     // The certificate's private key, when the store holds one that can be used without a

@@ -36,8 +36,8 @@ struct DerElement {
 // Reads consecutive elements of a span (the top level of a message, or an element's content).
 class DerReader {
 public:
-    DerReader(const uint8_t *data, size_t length) : at_(data), end_(data + length) {}
-    explicit DerReader(const DerElement &parent) : DerReader(parent.content, parent.contentLength) {}
+    DerReader(const uint8_t *data, size_t length) : at_(data), end_(data + length) { }
+    explicit DerReader(const DerElement &parent) : DerReader(parent.content, parent.contentLength) { }
 
     bool atEnd() const { return at_ == end_; }
     // The next element; false (and the reader stays put) when it is malformed or runs past the span.

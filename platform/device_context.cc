@@ -36,7 +36,10 @@ struct Source {
     int height, bytesPerPixel;
     bool topDown;
     // Pixel (x, y) of the whole DIB, y from its top.
-    const uint8_t *at(int x, int y) const { return bits + (topDown ? y : height - 1 - y) * stride + static_cast<int64_t>(x) * bytesPerPixel; }
+    const uint8_t *at(int x, int y) const
+    {
+        return bits + (topDown ? y : height - 1 - y) * stride + static_cast<int64_t>(x) * bytesPerPixel;
+    }
 };
 
 // The source span [begin, end) that destination pixel i of n covers, and its centre pixel.
@@ -78,8 +81,8 @@ void combine(const Source &src, const Span &sx, const Span &sy, int mode, uint8_
 
 } // namespace
 
-int stretch_dib_bits(DeviceContext *dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth, int srcHeight,
-                     const void *bits, const BitmapInfo *info, unsigned usage, uint32_t rop)
+int stretch_dib_bits(DeviceContext *dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
+                     int srcHeight, const void *bits, const BitmapInfo *info, unsigned usage, uint32_t rop)
 {
     if (!dc || !bits || !info || usage != kDibRgbColors || rop != kSrcCopy)
         return 0;
@@ -91,8 +94,8 @@ int stretch_dib_bits(DeviceContext *dc, int xDest, int yDest, int destWidth, int
     if (destWidth == 0 || destHeight == 0 || srcWidth <= 0 || srcHeight <= 0 || xSrc < 0 || ySrc < 0 ||
         static_cast<int64_t>(xSrc) + srcWidth > h.biWidth || static_cast<int64_t>(ySrc) + srcHeight > dibHeight)
         return 0;
-    const Source src{static_cast<const uint8_t *>(bits), ((static_cast<int64_t>(h.biWidth) * h.biBitCount + 31) / 32) * 4, dibHeight, h.biBitCount / 8,
-                     h.biHeight < 0};
+    const Source src{static_cast<const uint8_t *>(bits), ((static_cast<int64_t>(h.biWidth) * h.biBitCount + 31) / 32) * 4, dibHeight,
+                     h.biBitCount / 8, h.biHeight < 0};
     // A bottom-up DIB counts ySrc from its bottom row.
     const int srcTop = src.topDown ? ySrc : dibHeight - ySrc - srcHeight;
 

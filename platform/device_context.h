@@ -62,8 +62,8 @@ int set_stretch_mode(DeviceContext *dc, int mode);
 // rectangle with the context's stretching mode (StretchDIBits). A negative destination width
 // or height mirrors. Pixels outside the context are clipped. Only SRCCOPY with DIB_RGB_COLORS.
 // Returns the number of source rows, 0 on failure.
-int stretch_dib_bits(DeviceContext *dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth, int srcHeight,
-                     const void *bits, const BitmapInfo *info, unsigned usage, uint32_t rop);
+int stretch_dib_bits(DeviceContext *dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
+                     int srcHeight, const void *bits, const BitmapInfo *info, unsigned usage, uint32_t rop);
 
 } // namespace velquin::platform
 

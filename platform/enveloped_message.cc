@@ -60,7 +60,8 @@ SECItem itemOf(std::vector<uint8_t> &bytes)
 // version); the padding is removed.
 bool decryptContent(PK11SymKey *key, CK_MECHANISM_TYPE mechanism, SECItem *parameters, std::vector<uint8_t> &in, std::vector<uint8_t> *out)
 {
-    const std::unique_ptr<PK11Context, DestroyContext> owned(PK11_CreateContextBySymKey(PK11_GetPadMechanism(mechanism), CKA_DECRYPT, key, parameters));
+    const std::unique_ptr<PK11Context, DestroyContext> owned(
+        PK11_CreateContextBySymKey(PK11_GetPadMechanism(mechanism), CKA_DECRYPT, key, parameters));
     PK11Context *context = owned.get();
     if (!context)
         return false;
@@ -69,7 +70,7 @@ bool decryptContent(PK11SymKey *key, CK_MECHANISM_TYPE mechanism, SECItem *param
     unsigned finalLength = 0;
     const int room = int(out->size());
     bool ok = PK11_CipherOp(context, out->data(), &length, room, in.data(), int(in.size())) == SECSuccess &&
-              PK11_DigestFinal(context, out->data() + length, &finalLength, unsigned(room - length)) == SECSuccess;
+        PK11_DigestFinal(context, out->data() + length, &finalLength, unsigned(room - length)) == SECSuccess;
     if (ok)
         out->resize(size_t(length) + finalLength);
     return ok;
@@ -160,8 +161,9 @@ bool EnvelopedMessage::decodeRecipient(const DerElement &element)
     if (element.tag == kSequence) {
         DerReader fields(element);
         DerElement version, encryptedKey;
-        if (!fields.nextIf(kInteger, &version) || !fields.next(&recipient.identifier) || !fields.nextIf(kSequence, &recipient.keyAlgorithm) ||
-            !fields.next(&encryptedKey) || (encryptedKey.tag & 0x1F) != kOctetString || !gatherString(encryptedKey, &recipient.encryptedKey))
+        if (!fields.nextIf(kInteger, &version) || !fields.next(&recipient.identifier) ||
+            !fields.nextIf(kSequence, &recipient.keyAlgorithm) || !fields.next(&encryptedKey) ||
+            (encryptedKey.tag & 0x1F) != kOctetString || !gatherString(encryptedKey, &recipient.encryptedKey))
             return false;
         recipient.keyTransport = true;
     }
@@ -175,7 +177,8 @@ bool EnvelopedMessage::recipientInfo(size_t index, RecipientId *id) const
         return false;
     const Recipient &recipient = recipients_[index];
     if (recipient.keyTransport && recipient.identifier.tag == kSequence)
-        id->issuerAndSerialNumber.assign(recipient.identifier.encoding, recipient.identifier.encoding + recipient.identifier.encodingLength);
+        id->issuerAndSerialNumber.assign(recipient.identifier.encoding,
+                                         recipient.identifier.encoding + recipient.identifier.encodingLength);
     else
         id->issuerAndSerialNumber.clear();
     return true;

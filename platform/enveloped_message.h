@@ -41,7 +41,7 @@ public:
 private:
     struct Recipient {
         bool keyTransport = false;
-        DerElement identifier;  // IssuerAndSerialNumber or [0] key identifier
+        DerElement identifier; // IssuerAndSerialNumber or [0] key identifier
         DerElement keyAlgorithm;
         std::vector<uint8_t> encryptedKey;
     };

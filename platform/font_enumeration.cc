@@ -19,13 +19,11 @@ struct CharsetInfo {
 };
 
 const CharsetInfo kCharsets[] = {
-    {0, 1252, "CP1252", "en"},     {1, 0, nullptr, nullptr},       {2, 0, nullptr, nullptr},
-    {77, 10000, "MACINTOSH", "en"}, {128, 932, "SHIFT_JIS", "ja"}, {129, 949, "UHC", "ko"},
-    {130, 1361, "JOHAB", "ko"},    {134, 936, "GBK", "zh-cn"},     {136, 950, "BIG5", "zh-tw"},
-    {161, 1253, "CP1253", "el"},   {162, 1254, "CP1254", "tr"},    {163, 1258, "CP1258", "vi"},
-    {177, 1255, "CP1255", "he"},   {178, 1256, "CP1256", "ar"},    {186, 1257, "CP1257", "lt"},
-    {204, 1251, "CP1251", "ru"},   {222, 874, "TIS-620", "th"},    {238, 1250, "CP1250", "pl"},
-    {255, 437, "CP437", "en"},
+    {0, 1252, "CP1252", "en"},     {1, 0, nullptr, nullptr},    {2, 0, nullptr, nullptr},    {77, 10000, "MACINTOSH", "en"},
+    {128, 932, "SHIFT_JIS", "ja"}, {129, 949, "UHC", "ko"},     {130, 1361, "JOHAB", "ko"},  {134, 936, "GBK", "zh-cn"},
+    {136, 950, "BIG5", "zh-tw"},   {161, 1253, "CP1253", "el"}, {162, 1254, "CP1254", "tr"}, {163, 1258, "CP1258", "vi"},
+    {177, 1255, "CP1255", "he"},   {178, 1256, "CP1256", "ar"}, {186, 1257, "CP1257", "lt"}, {204, 1251, "CP1251", "ru"},
+    {222, 874, "TIS-620", "th"},   {238, 1250, "CP1250", "pl"}, {255, 437, "CP437", "en"},
 };
 
 const CharsetInfo *find_charset(int charset)
@@ -112,8 +110,8 @@ std::vector<std::string> installed_font_faces(int charset)
         for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n) {
             std::string utf8(reinterpret_cast<const char *>(family));
             std::string bytes;
-            bool converted = info && info->code_page ? utf8_to_code_page(utf8, info->code_page, bytes)
-                                                     : (is_ascii(utf8) && (bytes = utf8, true));
+            bool converted =
+                info && info->code_page ? utf8_to_code_page(utf8, info->code_page, bytes) : (is_ascii(utf8) && (bytes = utf8, true));
             if (!converted || bytes.empty() || bytes.size() > 63)
                 continue;
             if (std::find(names.begin(), names.end(), bytes) == names.end())

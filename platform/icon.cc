@@ -31,8 +31,8 @@ std::array<uint32_t, kSize * kSize> draw_application_icon()
             const double ox = std::max({radius - cx, cx - (kSize - radius), 0.0});
             const double oy = std::max({radius - cy, cy - (kSize - radius), 0.0});
             uint32_t colour = std::hypot(ox, oy) <= radius ? kBackground : kTransparent;
-            if (colour != kTransparent && (distance_to_segment(cx, cy, 8, 8, 16, 25) < 2.2 ||
-                                           distance_to_segment(cx, cy, 24, 8, 16, 25) < 2.2))
+            if (colour != kTransparent &&
+                (distance_to_segment(cx, cy, 8, 8, 16, 25) < 2.2 || distance_to_segment(cx, cy, 24, 8, 16, 25) < 2.2))
                 colour = kLetter;
             pixels[y * kSize + x] = colour;
         }
@@ -46,7 +46,7 @@ const PlugIcon *load_icon(int resource)
 {
     if (resource != kApplicationIcon)
         return nullptr;
-    static const std::array<uint32_t, kSize * kSize> pixels = draw_application_icon();
+    static const std::array<uint32_t, kSize *kSize> pixels = draw_application_icon();
     static const PlugIcon icon{kSize, kSize, pixels.data()};
     return &icon;
 }

@@ -19,8 +19,7 @@ bool MappedView::open(const std::string &name)
     if (fd < 0)
         return false;
     struct stat st;
-    const bool trusted = fstat(fd, &st) == 0 && st.st_uid == geteuid() &&
-                         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    const bool trusted = fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
     if (trusted && st.st_size > 0) {
         void *view = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
         if (view != MAP_FAILED) {

@@ -9,8 +9,7 @@
 namespace velquin::platform {
 
 // A read-only view of a whole existing named mapping; unmapped when destroyed.
-class MappedView
-{
+class MappedView {
 public:
     MappedView() = default;
     MappedView(const MappedView &) = delete;

@@ -5,8 +5,14 @@ namespace velquin::platform {
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool is_high_surrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool is_low_surrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool is_high_surrogate(char32_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool is_low_surrogate(char32_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 } // namespace
 
 void append_utf8(std::string &out, char32_t c)

@@ -50,8 +50,9 @@ bool velquin::reportUnreachablePublicKeyDispatch(PDFDoc *doc)
 {
     if (!doc || replacementInEffect(Replaced::CheckEncryption) || !isPublicKeyDocument(doc))
         return false;
-    platform::show_message_box("This document is encrypted for certificate holders, which libvelquin cannot open in this process: libpoppler's "
-                               "own PDFDoc::checkEncryption is in effect; link the program with -lvelquin before -lpoppler, or load libvelquin before poppler.");
+    platform::show_message_box(
+        "This document is encrypted for certificate holders, which libvelquin cannot open in this process: libpoppler's "
+        "own PDFDoc::checkEncryption is in effect; link the program with -lvelquin before -lpoppler, or load libvelquin before poppler.");
     return true;
 }
 
@@ -82,7 +83,7 @@ bool PDFDoc::checkEncryption(const std::optional<GooString> &ownerPassword, cons
     // A key length from the document can be anything; poppler indexes its key buffer with it.
     const int keyLength = std::clamp(handler->getFileKeyLength(), 0, kMaxInstalledKeyLength);
     const CryptAlgorithm algorithm = handler->getEncAlgorithm() == velquin::SecurityHandler::kAlgorithmAES ? cryptAES : cryptRC4;
-    getXRef()->setEncryption(handler->getPermissionFlags(), handler->getOwnerPasswordOk(), handler->getFileKey(), keyLength, handler->getEncVersion(),
-                             kPermissionRevision, algorithm);
+    getXRef()->setEncryption(handler->getPermissionFlags(), handler->getOwnerPasswordOk(), handler->getFileKey(), keyLength,
+                             handler->getEncVersion(), kPermissionRevision, algorithm);
     return true;
 }

@@ -23,7 +23,7 @@ constexpr uint32_t kSeedSize = 20;
 // A zero-filled buffer for one opened envelope, wiped when it goes.
 class EnvelopeBuffer {
 public:
-    EnvelopeBuffer() : bytes_(kEnvelopeBufferSize, 0) {}
+    EnvelopeBuffer() : bytes_(kEnvelopeBufferSize, 0) { }
     ~EnvelopeBuffer() { explicit_bzero(bytes_.data(), bytes_.size()); }
     ByteBuffer *record()
     {
@@ -108,7 +108,8 @@ PublicKeySecurityHandler::PublicKeySecurityHandler(PDFDoc *docA, Object *encrypt
     for (const Object &string : strings) {
         EnvelopeBuffer buffer;
         const GooString *bytes = string.getString();
-        if (!decryptRecipientEnvelope(*store, reinterpret_cast<const unsigned char *>(bytes->c_str()), static_cast<uint32_t>(bytes->getLength()), buffer.record()))
+        if (!decryptRecipientEnvelope(*store, reinterpret_cast<const unsigned char *>(bytes->c_str()),
+                                      static_cast<uint32_t>(bytes->getLength()), buffer.record()))
             continue;
 
         Sha1Hash hash;

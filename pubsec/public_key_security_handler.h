@@ -19,7 +19,7 @@ public:
 
     void *makeAuthData(const GooString *, const GooString *) override { return nullptr; }
     void *getAuthData() override { return nullptr; }
-    void freeAuthData(void *) override {}
+    void freeAuthData(void *) override { }
     bool authorize(void *) override { return false; }
 
     int getPermissionFlags() override { return permFlags; }

@@ -17,7 +17,7 @@ public:
     // ("Standard" is poppler's own, which the encryption check hands over to directly).
     static SecurityHandler *make(PDFDoc *docA, Object *encryptDictA);
 
-    explicit SecurityHandler(PDFDoc *docA) : doc(docA) {}
+    explicit SecurityHandler(PDFDoc *docA) : doc(docA) { }
     virtual ~SecurityHandler() = default;
     SecurityHandler(const SecurityHandler &) = delete;
     SecurityHandler &operator=(const SecurityHandler &) = delete;

@@ -11,11 +11,8 @@ namespace {
 
 class HexRecord {
 public:
-    explicit HexRecord(FILE *file) : file_(file) {}
-    void word(uint32_t value)
-    {
-        fprintf(file_, "%02x%02x", value & 0xFF, (value >> 8) & 0xFF);
-    }
+    explicit HexRecord(FILE *file) : file_(file) { }
+    void word(uint32_t value) { fprintf(file_, "%02x%02x", value & 0xFF, (value >> 8) & 0xFF); }
     void dword(uint32_t value)
     {
         word(value & 0xFFFF);
@@ -72,14 +69,14 @@ uint16_t rtf_write_bmp_as_wmf(FILE *file, RtfElement *, FILE *bmp)
     uint32_t stretchWords = (fileSize - 14) / 2 + 14;
 
     HexRecord out(file);
-    out.word(1);                 // memory metafile
-    out.word(9);                 // header size in words
-    out.word(0x0300);            // version
+    out.word(1); // memory metafile
+    out.word(9); // header size in words
+    out.word(0x0300); // version
     out.dword(stretchWords + 36); // file size in words
-    out.word(0);                 // objects
-    out.dword(stretchWords);     // largest record
-    out.word(0);                 // parameters
-    out.dword(4);                // SetMapMode
+    out.word(0); // objects
+    out.dword(stretchWords); // largest record
+    out.word(0); // parameters
+    out.dword(4); // SetMapMode
     out.word(0x0103);
     out.word(8); // anisotropic
     out.dword(5); // SetWindowOrg
@@ -94,7 +91,7 @@ uint16_t rtf_write_bmp_as_wmf(FILE *file, RtfElement *, FILE *bmp)
     out.dword(stretchWords); // StretchDIB
     out.word(0x0F43);
     out.dword(0x00CC0020); // source copy
-    out.word(0);           // RGB colours
+    out.word(0); // RGB colours
     out.word(height);
     out.word(width);
     out.word(0);

@@ -35,7 +35,8 @@ void unload()
     fdiDestroy = nullptr;
 }
 
-template <typename F> F bind(const char *name)
+template<typename F>
+F bind(const char *name)
 {
     return reinterpret_cast<F>(velquin::platform::find_symbol(cabinet, name));
 }
@@ -44,8 +45,8 @@ template <typename F> F bind(const char *name)
 
 extern "C" {
 
-CabContext cab_create(CabAlloc alloc, CabRelease release, CabOpen open, CabRead read, CabWrite write,
-                      CabClose close, CabSeek seek, int cpu_type, void *error)
+CabContext cab_create(CabAlloc alloc, CabRelease release, CabOpen open, CabRead read, CabWrite write, CabClose close, CabSeek seek,
+                      int cpu_type, void *error)
 {
     cabinet = velquin::platform::load_library(library_name());
     if (!cabinet) {
@@ -71,8 +72,7 @@ int cab_is_cabinet(CabContext context, intptr_t file, void *cabinet_info)
     return fdiIsCabinet ? fdiIsCabinet(context, file, cabinet_info) : 0;
 }
 
-int cab_copy(CabContext context, char *cabinet_name, char *cabinet_path, int flags, CabNotify notify,
-             CabDecrypt decrypt, void *user)
+int cab_copy(CabContext context, char *cabinet_name, char *cabinet_path, int flags, CabNotify notify, CabDecrypt decrypt, void *user)
 {
     return fdiCopy ? fdiCopy(context, cabinet_name, cabinet_path, flags, notify, decrypt, user) : 0;
 }

@@ -29,11 +29,11 @@ typedef void *CabContext;
 // Loads the library, binds FDICreate, FDICopy, FDIIsCabinet and FDIDestroy, and creates a
 // context; 0 when the library or an entry point is missing, or when FDICreate fails (the
 // library is then unloaded again).
-VELQUIN_API CabContext cab_create(CabAlloc alloc, CabRelease release, CabOpen open, CabRead read, CabWrite write,
-                                  CabClose close, CabSeek seek, int cpu_type, void *error);
+VELQUIN_API CabContext cab_create(CabAlloc alloc, CabRelease release, CabOpen open, CabRead read, CabWrite write, CabClose close,
+                                  CabSeek seek, int cpu_type, void *error);
 VELQUIN_API int cab_is_cabinet(CabContext context, intptr_t file, void *cabinet_info);
-VELQUIN_API int cab_copy(CabContext context, char *cabinet, char *cabinet_path, int flags, CabNotify notify,
-                         CabDecrypt decrypt, void *user);
+VELQUIN_API int cab_copy(CabContext context, char *cabinet, char *cabinet_path, int flags, CabNotify notify, CabDecrypt decrypt,
+                         void *user);
 // Destroys the context; when FDIDestroy answers 1 the library is unloaded.
 VELQUIN_API int cab_destroy(CabContext context);
 

@@ -17,10 +17,10 @@ bool is_vertical(long direction)
 
 void write_alignment(FILE *file, long alignment)
 {
-    fputs(alignment == RTF_ALIGN_LEFT     ? "\\ql"
-          : alignment == RTF_ALIGN_CENTER ? "\\qc"
-          : alignment == RTF_ALIGN_RIGHT  ? "\\qr"
-                                          : "\\qd",
+    fputs(alignment == RTF_ALIGN_LEFT         ? "\\ql"
+              : alignment == RTF_ALIGN_CENTER ? "\\qc"
+              : alignment == RTF_ALIGN_RIGHT  ? "\\qr"
+                                              : "\\qd",
           file);
 }
 

@@ -10,10 +10,10 @@
 namespace velquin::rtf {
 
 bool is_horizontal(long direction); // RTF_DIRECTION_LRTB and RTF_DIRECTION_LRTB_V
-bool is_vertical(long direction);   // RTF_DIRECTION_TBRL, RTF_DIRECTION_BTLR and RTF_DIRECTION_TBRL_V
+bool is_vertical(long direction); // RTF_DIRECTION_TBRL, RTF_DIRECTION_BTLR and RTF_DIRECTION_TBRL_V
 
-void write_alignment(FILE *file, long alignment);        // \ql \qc \qr \qd
-void write_frame_direction(FILE *file, long direction);  // \frmtxlrtb or \frmtxtbrlv, then "\n"
+void write_alignment(FILE *file, long alignment); // \ql \qc \qr \qd
+void write_frame_direction(FILE *file, long direction); // \frmtxlrtb or \frmtxtbrlv, then "\n"
 void write_line_pitch(FILE *file, const RtfRun *run, long direction);
 void write_char_properties(FILE *file, const RtfRun *run);
 // The run's text: Unicode escapes for RTF_CHARSET_UNICODE and above unless `as_bytes`, else " " and

@@ -53,14 +53,10 @@ uint16_t write_element(FILE *file, RtfElement *element, const RtfPage *page)
         if ((flags & RTF_LAYOUT_MODE_MASK) != RTF_LAYOUT_COLUMNS)
             return rtf_write_text_block(file, element, flags);
         return RTF_OK;
-    case RTF_PICTURE:
-        return rtf_write_picture(file, element, flags);
-    case RTF_TABLE:
-        return rtf_write_table(file, element, flags, 0);
-    case RTF_LINE:
-        return rtf_write_line(file, element, flags);
-    default:
-        return RTF_OK;
+    case RTF_PICTURE: return rtf_write_picture(file, element, flags);
+    case RTF_TABLE: return rtf_write_table(file, element, flags, 0);
+    case RTF_LINE: return rtf_write_line(file, element, flags);
+    default: return RTF_OK;
     }
 }
 
@@ -146,8 +142,8 @@ uint16_t rtf_write_body(RtfDocument *document, FILE *file, ProgressCallback prog
     bool description = (first->flags & RTF_PAGE_DESCRIPTION) != 0;
     if (!description) {
         fprintf(file, "\\viewkind1\\paperw%lld\\paperh%lld", twips(first->width), twips(first->height));
-        fprintf(file, "\\margl%lld\\margr%lld\\margt%lld\\margb%lld\\gutter0\\cb1\n", twips(first->margin_left),
-                twips(first->margin_right), twips(first->margin_top), twips(first->margin_bottom));
+        fprintf(file, "\\margl%lld\\margr%lld\\margt%lld\\margb%lld\\gutter0\\cb1\n", twips(first->margin_left), twips(first->margin_right),
+                twips(first->margin_top), twips(first->margin_bottom));
     }
     bool failed = false;
     int n = 1;

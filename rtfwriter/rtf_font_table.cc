@@ -36,8 +36,8 @@ int32_t enumeration_charset(int32_t charset)
 
 bool has_preferred_list(int32_t charset)
 {
-    return charset == RTF_CHARSET_ANSI || charset == RTF_CHARSET_GB2312 || charset == RTF_CHARSET_BIG5 ||
-           charset == RTF_CHARSET_SHIFTJIS || charset == RTF_CHARSET_HANGUL;
+    return charset == RTF_CHARSET_ANSI || charset == RTF_CHARSET_GB2312 || charset == RTF_CHARSET_BIG5 || charset == RTF_CHARSET_SHIFTJIS ||
+        charset == RTF_CHARSET_HANGUL;
 }
 
 // EnumFontFamiliesExA over the installed faces; the result of the last callback, 1 when no
@@ -64,16 +64,11 @@ int32_t enumerate_faces(RtfFont *entry)
 const char *fixed_face(int32_t charset)
 {
     switch (charset) {
-    case RTF_CHARSET_SHIFTJIS:
-        return "MS PMincho";
-    case RTF_CHARSET_HANGUL:
-        return "DotumChe";
-    case RTF_CHARSET_GB2312:
-        return "AR PL Sungtil GB";
-    case RTF_CHARSET_BIG5:
-        return "AR PL Mingti2L Big5";
-    default:
-        return "UtoPia";
+    case RTF_CHARSET_SHIFTJIS: return "MS PMincho";
+    case RTF_CHARSET_HANGUL: return "DotumChe";
+    case RTF_CHARSET_GB2312: return "AR PL Sungtil GB";
+    case RTF_CHARSET_BIG5: return "AR PL Mingti2L Big5";
+    default: return "UtoPia";
     }
 }
 
@@ -82,8 +77,7 @@ void lookup_runs(RtfRun *runs, RtfFont **list, int32_t mode, bool copy_to_chars)
     for (RtfRun *run = runs; run; run = run->next) {
         uint8_t size = static_cast<uint8_t>(run->font_size);
         run->font_index = rtf_font_lookup(list, run->font_name, (mode & RTF_MATCH_CHARSET) ? &run->charset : nullptr,
-                                          (mode & RTF_MATCH_SIZE) ? &size : nullptr,
-                                          (mode & RTF_MATCH_FLAGS) ? &run->flags : nullptr);
+                                          (mode & RTF_MATCH_SIZE) ? &size : nullptr, (mode & RTF_MATCH_FLAGS) ? &run->flags : nullptr);
         if (!copy_to_chars)
             continue;
         size_t length = strnlen(run->font_name, kNameSize - 1);
@@ -102,7 +96,8 @@ int32_t rtf_font_enum_proc(const RtfEnumeratedFont *font, const void *, uint32_t
         return 1;
     const RtfPreferredFace *faces = rtf_preferred_faces[rtf_preferred_list(entry->charset)];
     for (int i = 0; i < 10 && faces[i].name[0]; ++i) {
-        if (std::strncmp(faces[i].name, font->full_name, kNameSize) == 0 && faces[i].style == (entry->flags & (RTF_SERIF | RTF_FIXED_PITCH))) {
+        if (std::strncmp(faces[i].name, font->full_name, kNameSize) == 0 &&
+            faces[i].style == (entry->flags & (RTF_SERIF | RTF_FIXED_PITCH))) {
             copy_name(entry->name, font->full_name);
             return 0;
         }
@@ -110,8 +105,7 @@ int32_t rtf_font_enum_proc(const RtfEnumeratedFont *font, const void *, uint32_t
     return 1;
 }
 
-uint16_t rtf_font_lookup(RtfFont **list, char *name, const int32_t *charset, const uint8_t *size,
-                         const uint32_t *flags)
+uint16_t rtf_font_lookup(RtfFont **list, char *name, const int32_t *charset, const uint8_t *size, const uint32_t *flags)
 {
     if (!list || !charset || !name)
         return 0;

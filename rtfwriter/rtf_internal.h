@@ -14,14 +14,16 @@ namespace velquin::rtf {
 // Zero-filled memory from the library's allocator, or null.
 void *zalloc(size_t size);
 
-template <typename T> T *make()
+template<typename T>
+T *make()
 {
     return static_cast<T *>(zalloc(sizeof(T)));
 }
 
 // Links item after the last record of the list. A record already in the list is not linked
 // again: that would close the list into a cycle.
-template <typename T> void append(T **head, T *item)
+template<typename T>
+void append(T **head, T *item)
 {
     T **link = head;
     while (*link) {
@@ -36,7 +38,8 @@ template <typename T> void append(T **head, T *item)
 // tail still ends the list; a tail that does not (null, or records linked after it by hand)
 // and an item that brings records of its own after it take the walk above. Afterwards the
 // tail is the list's last record again, or null after such a chain.
-template <typename T> void append(T **head, T **tail, T *item)
+template<typename T>
+void append(T **head, T **tail, T *item)
 {
     T *last = *head ? *tail : nullptr;
     if (*head && (!last || last->next || item->next)) {
@@ -54,7 +57,8 @@ template <typename T> void append(T **head, T **tail, T *item)
 }
 
 // Releases every record of a list from its head, unlinking each before it goes.
-template <typename T, typename F> void free_list(T **head, F release)
+template<typename T, typename F>
+void free_list(T **head, F release)
 {
     while (T *record = *head) {
         *head = record->next;
@@ -64,7 +68,8 @@ template <typename T, typename F> void free_list(T **head, F release)
 }
 
 // Swaps the contents of two records of one list while each keeps its place in the list.
-template <typename T> void swap_contents(T *a, T *b)
+template<typename T>
+void swap_contents(T *a, T *b)
 {
     T *nextA = a->next;
     T *nextB = b->next;

@@ -110,21 +110,14 @@ RtfElement *rtf_element_new(int32_t kind)
     if (!element)
         return nullptr;
     switch (kind) {
-    case RTF_TEXT_BLOCK:
-        break;
+    case RTF_TEXT_BLOCK: break;
     case RTF_PICTURE:
         element->scale = 100;
         element->source = RTF_SOURCE_FILE;
         break;
-    case RTF_TABLE:
-        element->border_width = 1;
-        break;
-    case RTF_LINE:
-        element->line_width = 10;
-        break;
-    default:
-        kind = RTF_UNTYPED;
-        break;
+    case RTF_TABLE: element->border_width = 1; break;
+    case RTF_LINE: element->line_width = 10; break;
+    default: kind = RTF_UNTYPED; break;
     }
     element->kind = kind;
     return element;
@@ -135,18 +128,13 @@ void rtf_element_free(RtfElement *element)
     if (!element)
         return;
     switch (element->kind) {
-    case RTF_TEXT_BLOCK:
-        rtf_element_free_runs(element);
-        break;
+    case RTF_TEXT_BLOCK: rtf_element_free_runs(element); break;
     case RTF_PICTURE:
         element->data = nullptr;
         element->data_length = 0;
         break;
-    case RTF_TABLE:
-        rtf_table_free_cells(element);
-        break;
-    default:
-        break;
+    case RTF_TABLE: rtf_table_free_cells(element); break;
+    default: break;
     }
     element->kind = RTF_UNTYPED;
     element->next = nullptr;

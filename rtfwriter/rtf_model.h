@@ -31,8 +31,8 @@ extern "C" {
 enum {
     RTF_OK = 0,
     RTF_ERR_ARGUMENT = 50001, // missing document or argument, or a table cell added twice
-    RTF_ERR_MEMORY = 50002,   // memory exhausted
-    RTF_ERR_FILE = 50004,     // missing output file, unreadable picture, linked picture not a file
+    RTF_ERR_MEMORY = 50002, // memory exhausted
+    RTF_ERR_FILE = 50004, // missing output file, unreadable picture, linked picture not a file
 };
 
 // Element kinds.
@@ -40,20 +40,20 @@ enum { RTF_UNTYPED = 0, RTF_TEXT_BLOCK = 1, RTF_PICTURE = 2, RTF_TABLE = 3, RTF_
 
 // Page flags (RtfPage.flags).
 enum {
-    RTF_LAYOUT_MODE_MASK = 0x03,  // one of the layout modes below
+    RTF_LAYOUT_MODE_MASK = 0x03, // one of the layout modes below
     RTF_MERGE_LINE_BLOCKS = 0x08, // text blocks of one line may be merged
-    RTF_NO_CELL_BORDERS = 0x20,   // one-cell tables of layout mode 2 have no borders
-    RTF_MERGE_WIDE = 0x40,        // merge with block-width measures
+    RTF_NO_CELL_BORDERS = 0x20, // one-cell tables of layout mode 2 have no borders
+    RTF_MERGE_WIDE = 0x40, // merge with block-width measures
     RTF_PAGE_DESCRIPTION = 0x100, // page-description mode
-    RTF_ABSOLUTE_FRAMES = 0x400,  // text blocks are absolutely positioned frames
+    RTF_ABSOLUTE_FRAMES = 0x400, // text blocks are absolutely positioned frames
 };
 
 // Layout modes of text blocks on pages without RTF_ABSOLUTE_FRAMES (RtfPage.flags & RTF_LAYOUT_MODE_MASK).
 enum {
-    RTF_LAYOUT_NONE = 0,            // text blocks are not written
-    RTF_LAYOUT_PARAGRAPHS = 1,      // positioned paragraphs
+    RTF_LAYOUT_NONE = 0, // text blocks are not written
+    RTF_LAYOUT_PARAGRAPHS = 1, // positioned paragraphs
     RTF_LAYOUT_ONE_CELL_TABLES = 2, // a table of one cell per text block; a new page's mode
-    RTF_LAYOUT_COLUMNS = 3,         // column sections
+    RTF_LAYOUT_COLUMNS = 3, // column sections
 };
 
 // Run and character style flags.
@@ -101,9 +101,9 @@ enum {
     RTF_BORDER_BOTTOM = 0x02,
     RTF_BORDER_LEFT = 0x04,
     RTF_BORDER_RIGHT = 0x08,
-    RTF_BORDER_BOX = 0x0F,           // all four sides: a new cell's borders
+    RTF_BORDER_BOX = 0x0F, // all four sides: a new cell's borders
     RTF_BORDER_DIAGONAL_DOWN = 0x10, // from the upper left corner
-    RTF_BORDER_DIAGONAL_UP = 0x20,   // from the lower left corner
+    RTF_BORDER_DIAGONAL_UP = 0x20, // from the lower left corner
 };
 
 // A span with these bits set marks a continuation cell of a merge: 0xF000 + (n << 8) + k.
@@ -117,8 +117,8 @@ enum { RTF_FORMAT_JPEG = 1, RTF_FORMAT_PNG = 2, RTF_FORMAT_PICT = 3, RTF_FORMAT_
 
 // Picture sources (RtfElement.source).
 enum {
-    RTF_SOURCE_FILE = 0x01,        // data is a file path: a new picture's source
-    RTF_SOURCE_FILE_MASK = 0x0F,   // any of these bits: data is a file path
+    RTF_SOURCE_FILE = 0x01, // data is a file path: a new picture's source
+    RTF_SOURCE_FILE_MASK = 0x0F, // any of these bits: data is a file path
     RTF_SOURCE_LINKED_MASK = 0xF0, // any of these bits: the picture is linked, not embedded
 };
 
@@ -147,36 +147,36 @@ typedef struct RtfChar {
 typedef struct RtfRun {
     int32_t x;
     int32_t y;
-    int32_t width;        // in vertical text the line pitch
-    int32_t line_height;  // line spacing of horizontal text
+    int32_t width; // in vertical text the line pitch
+    int32_t line_height; // line spacing of horizontal text
     int32_t space_before; // -1: none
-    int32_t left_indent;  // -1: none
+    int32_t left_indent; // -1: none
     int32_t right_indent; // -1: none; 0 or more also ends the paragraph after this run
-    int32_t charset;      // Windows character set; RTF_CHARSET_UNICODE: UTF-16 units
-    char font_name[64];   // empty: an installed face is chosen for the character set
-    int32_t font_size;    // 12
-    uint32_t flags;       // RTF_BOLD ...
+    int32_t charset; // Windows character set; RTF_CHARSET_UNICODE: UTF-16 units
+    char font_name[64]; // empty: an installed face is chosen for the character set
+    int32_t font_size; // 12
+    uint32_t flags; // RTF_BOLD ...
     uint8_t color[3];
     RtfChar *chars;
     struct RtfRun *next;
-    uint16_t font_index;  // 1-based font-table index, 0 none
+    uint16_t font_index; // 1-based font-table index, 0 none
     uint16_t color_index; // colour-table index, 0 none
-    RtfChar *last_char;   // the library's: see "Tails" above
+    RtfChar *last_char; // the library's: see "Tails" above
 } RtfRun;
 
 typedef struct RtfCell {
-    uint16_t row;       // 1-based
-    uint16_t column;    // 1-based
-    int16_t row_span;   // 1; n > 1 first cell of a merge; 0xF000 + (n << 8) + k continuation
+    uint16_t row; // 1-based
+    uint16_t column; // 1-based
+    int16_t row_span; // 1; n > 1 first cell of a merge; 0xF000 + (n << 8) + k continuation
     int16_t column_span;
     uint16_t width;
     uint16_t height;
     uint16_t x;
     uint16_t y;
-    uint32_t alignment;          // RTF_ALIGN_LEFT ...
+    uint32_t alignment; // RTF_ALIGN_LEFT ...
     uint32_t vertical_alignment; // RTF_VALIGN_TOP ...
-    int32_t direction;           // RTF_DIRECTION_LRTB ...
-    uint16_t borders;            // RTF_BORDER_BOX
+    int32_t direction; // RTF_DIRECTION_LRTB ...
+    uint16_t borders; // RTF_BORDER_BOX
     uint8_t background[3]; // white
     RtfRun *runs;
     struct RtfCell *next;
@@ -213,13 +213,13 @@ typedef struct RtfElement {
             RtfRun *last_run; // the library's: see "Tails" above
         };
         struct { // RTF_PICTURE
-            int32_t format;      // RTF_FORMAT_JPEG ...
-            uint8_t scale;       // 100; not read
-            uint8_t source;      // RTF_SOURCE_FILE
+            int32_t format; // RTF_FORMAT_JPEG ...
+            uint8_t scale; // 100; not read
+            uint8_t source; // RTF_SOURCE_FILE
             int32_t data_length; // bytes at data when held in memory
             uint8_t reserved;
             uint8_t *data; // not owned by the element
-            int16_t wrap;  // RTF_WRAP_BEHIND, RTF_WRAP_IN_FRONT
+            int16_t wrap; // RTF_WRAP_BEHIND, RTF_WRAP_IN_FRONT
         };
         struct { // RTF_TABLE
             uint16_t rows;
@@ -235,7 +235,7 @@ typedef struct RtfElement {
             int32_t x2;
             int32_t y2;
             uint16_t line_width; // 10; 0 is not written
-            int32_t dash;        // RTF_DASH_SOLID ...
+            int32_t dash; // RTF_DASH_SOLID ...
             uint8_t color[3];
         };
     };
@@ -253,9 +253,9 @@ typedef struct RtfPage {
     uint8_t background[3]; // white
     RtfElement *elements;
     uint16_t background_color_index;
-    RtfFont *fonts;   // first page only
+    RtfFont *fonts; // first page only
     RtfColor *colors; // first page only
-    uint32_t flags;   // RTF_LAYOUT_ONE_CELL_TABLES
+    uint32_t flags; // RTF_LAYOUT_ONE_CELL_TABLES
     struct RtfPage *next;
     RtfElement *last_element; // the library's: see "Tails" above
 } RtfPage;
@@ -265,7 +265,7 @@ typedef struct RtfDocument {
     int32_t height;
     int32_t width;
     RtfPage *first_page;
-    RtfPage *last_page;   // the library's: see "Tails" above
+    RtfPage *last_page; // the library's: see "Tails" above
     int32_t pages_linked; // the number of pages up to last_page
 } RtfDocument;
 

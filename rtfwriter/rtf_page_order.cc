@@ -69,8 +69,8 @@ uint16_t rtf_page_merge_blocks(RtfPage *page)
                 block->height = static_cast<uint32_t>(block->runs->font_size);
         }
         bool joined = false;
-        if (previous && previous->runs && block->runs && previous->runs->font_size != 0 &&
-            block->runs->font_size != 0 && block->height != 0) {
+        if (previous && previous->runs && block->runs && previous->runs->font_size != 0 && block->runs->font_size != 0 &&
+            block->height != 0) {
             float size = static_cast<float>(block->runs->font_size);
             float previousRatio = static_cast<float>(previous->height) / static_cast<float>(previous->runs->font_size);
             float ratio = static_cast<float>(block->height) / size;

@@ -76,8 +76,8 @@ void write_linked(FILE *file, const RtfElement *picture)
 void write_opening(FILE *file, const RtfElement *picture, bool description)
 {
     if (description) {
-        fprintf(file, "\\pard\\plain\n\\absw%lld\\absh%lld\\posx%lld\\posy%lld\n", twips(picture->width),
-                twips(picture->height), twips(picture->x), twips(picture->y));
+        fprintf(file, "\\pard\\plain\n\\absw%lld\\absh%lld\\posx%lld\\posy%lld\n", twips(picture->width), twips(picture->height),
+                twips(picture->x), twips(picture->y));
         if (picture->wrap == RTF_WRAP_BEHIND)
             fputs("{\\*\\flyopaque\\flymaincnt2}\n{\\pict", file);
         else if (picture->wrap == RTF_WRAP_IN_FRONT)
@@ -86,9 +86,8 @@ void write_opening(FILE *file, const RtfElement *picture, bool description)
             fputs("{\\pict", file); // no frame wrapping of its own; the closing still matches
         return;
     }
-    fprintf(file, "{\\shp{\\*\\shpinst\\shpleft%lld\\shptop%lld\\shpright%lld\\shpbottom%lld", twips(picture->x),
-            twips(picture->y), twips(static_cast<long long>(picture->x) + picture->width),
-            twips(static_cast<long long>(picture->y) + picture->height));
+    fprintf(file, "{\\shp{\\*\\shpinst\\shpleft%lld\\shptop%lld\\shpright%lld\\shpbottom%lld", twips(picture->x), twips(picture->y),
+            twips(static_cast<long long>(picture->x) + picture->width), twips(static_cast<long long>(picture->y) + picture->height));
     fputs("{\\sp{\\sn shapeType}{\\sv 75}}", file);
     if (picture->wrap == RTF_WRAP_BEHIND)
         fputs("{\\sp{\\sn fBehindDocument}{\\sv 1}}", file);

@@ -65,22 +65,15 @@ uint16_t rtf_write_escaped(FILE *file, const char *bytes, int32_t max_length, ui
             continue;
         }
         switch (byte) {
-        case '\r':
-            break;
-        case '\n':
-            fputs("\\par ", file);
-            break;
-        case '\\':
-            fputs(doubled_backslashes ? "\\\\\\\\" : "\\\\", file);
-            break;
+        case '\r': break;
+        case '\n': fputs("\\par ", file); break;
+        case '\\': fputs(doubled_backslashes ? "\\\\\\\\" : "\\\\", file); break;
         case '{':
         case '}':
             fputc('\\', file);
             fputc(byte, file);
             break;
-        default:
-            fputc(byte, file);
-            break;
+        default: fputc(byte, file); break;
         }
     }
     return RTF_OK;

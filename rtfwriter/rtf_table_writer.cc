@@ -20,8 +20,8 @@ uint16_t write_cell_frames(FILE *file, RtfElement *table, uint32_t flags)
     for (RtfCell *cell = table->cells; cell; cell = cell->next) {
         if (is_continuation(cell->column_span))
             continue;
-        fprintf(file, "\\pard\\plain\\absw%lld\\absh%lld\\posx%lld\\posy%lld", twips(cell->width), twips(cell->height),
-                twips(cell->x), twips(cell->y));
+        fprintf(file, "\\pard\\plain\\absw%lld\\absh%lld\\posx%lld\\posy%lld", twips(cell->width), twips(cell->height), twips(cell->x),
+                twips(cell->y));
         if (is_horizontal(cell->direction))
             fputs("\\frmtxlrtb", file);
         else if (is_vertical(cell->direction))
@@ -137,8 +137,8 @@ void write_rows(FILE *file, RtfElement *table, uint32_t flags, bool prepared)
                 fputs("\\intbl{ \\row }\n", file);
             RtfCell *reference = reference_cell(table, index, cell->row, cell);
             long long height = prepared ? twips(reference->height) + 2 : twips(reference->height - 2LL);
-            fprintf(file, "\\intbl\\trowd\\irow%ld\\tphpg\\tpvpg\\tposx%lld\\tposy%lld\\trrh%lld", currentRow,
-                    twips(table->x), twips(table->y), height);
+            fprintf(file, "\\intbl\\trowd\\irow%ld\\tphpg\\tpvpg\\tposx%lld\\tposy%lld\\trrh%lld", currentRow, twips(table->x),
+                    twips(table->y), height);
             fputs("\\trautofit1", file);
             fputs("\\nowrap\n", file);
         }
@@ -162,9 +162,9 @@ void write_rows(FILE *file, RtfElement *table, uint32_t flags, bool prepared)
         if (!is_continuation(cell->row_span) && !is_continuation(cell->column_span)) {
             if (!prepared)
                 fprintf(file, "\\clcbpat%d", cell->background_color_index);
-            fputs(cell->vertical_alignment == RTF_VALIGN_TOP      ? "\\clvertalt"
-                  : cell->vertical_alignment == RTF_VALIGN_BOTTOM ? "\\clvertalb"
-                                                                  : "\\clvertalc",
+            fputs(cell->vertical_alignment == RTF_VALIGN_TOP          ? "\\clvertalt"
+                      : cell->vertical_alignment == RTF_VALIGN_BOTTOM ? "\\clvertalb"
+                                                                      : "\\clvertalc",
                   file);
             write_cell_direction(file, cell->direction);
         }
@@ -213,11 +213,10 @@ uint16_t rtf_write_line(FILE *file, RtfElement *line, uint32_t)
     long long x = line->x;
     long long y = line->y;
     fputs("{\\pard\\*\\do\\dobxpage\\dobypage\\dodhgt1\\dpline", file);
-    fprintf(file, "\\dpptx%lld\\dppty%lld\\dpptx%lld\\dppty%lld\\dpx%lld\\dpy%lld\\dpxsize%lld\\dpysize%lld",
-            twips(line->x1 - x), twips(line->y1 - y), twips(line->x2 - x), twips(line->y2 - y), twips(x), twips(y),
-            twips(line->width), twips(line->height));
-    fprintf(file, "\\dplinew%lld\\dplinecor%d\\dplinecog%d\\dplinecob%d", twips(line->line_width), line->color[0],
-            line->color[1], line->color[2]);
+    fprintf(file, "\\dpptx%lld\\dppty%lld\\dpptx%lld\\dppty%lld\\dpx%lld\\dpy%lld\\dpxsize%lld\\dpysize%lld", twips(line->x1 - x),
+            twips(line->y1 - y), twips(line->x2 - x), twips(line->y2 - y), twips(x), twips(y), twips(line->width), twips(line->height));
+    fprintf(file, "\\dplinew%lld\\dplinecor%d\\dplinecog%d\\dplinecob%d", twips(line->line_width), line->color[0], line->color[1],
+            line->color[2]);
     if (line->dash == RTF_DASH_DASHES)
         fputs("\\dplinedash", file);
     else if (line->dash == RTF_DASH_DASH_DOT)

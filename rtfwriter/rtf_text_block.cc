@@ -103,14 +103,12 @@ uint16_t rtf_write_text_block(FILE *file, RtfElement *block, uint32_t page_flags
         write_runs(file, block, page_flags);
         fputs("\\pard\n", file);
         return RTF_OK;
-    case RTF_LAYOUT_ONE_CELL_TABLES:
-        return write_one_cell_table(file, block, page_flags);
+    case RTF_LAYOUT_ONE_CELL_TABLES: return write_one_cell_table(file, block, page_flags);
     case RTF_LAYOUT_COLUMNS:
         write_runs(file, block, page_flags);
         fputs("\\pard\n", file);
         return RTF_OK;
-    default:
-        return RTF_OK;
+    default: return RTF_OK;
     }
 }
 

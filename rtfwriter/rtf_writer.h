@@ -26,8 +26,7 @@ VELQUIN_API void rtf_font_table_build(RtfPage *page, RtfFont **list, int32_t mod
 VELQUIN_API void rtf_font_by_charset(RtfFont **list, RtfRun *first);
 // 1-based index of the matching or new entry; an empty name buffer (64 bytes) may receive
 // the chosen face. 0 when list or charset is null, or memory is exhausted.
-VELQUIN_API uint16_t rtf_font_lookup(RtfFont **list, char *name, const int32_t *charset, const uint8_t *size,
-                                     const uint32_t *flags);
+VELQUIN_API uint16_t rtf_font_lookup(RtfFont **list, char *name, const int32_t *charset, const uint8_t *size, const uint32_t *flags);
 
 // One installed font as the enumeration reports it: its full name in the bytes of its
 // character set's code page.
@@ -36,8 +35,7 @@ typedef struct RtfEnumeratedFont {
     int32_t charset;
 } RtfEnumeratedFont;
 // Enumeration callback: 0 (stop) when the entry took a preferred face, else 1.
-VELQUIN_API int32_t rtf_font_enum_proc(const RtfEnumeratedFont *font, const void *metrics, uint32_t type,
-                                       RtfFont *entry);
+VELQUIN_API int32_t rtf_font_enum_proc(const RtfEnumeratedFont *font, const void *metrics, uint32_t type, RtfFont *entry);
 
 // The preferred faces per character set list: name bytes and style value (0x10 serif, 0x40
 // fixed pitch). A list ends at its first empty name.

@@ -73,7 +73,7 @@ std::string encryptedReason(const std::string &path)
         std::string code = openMessage.substr(kNoCertificate.size());
         code.erase(0, code.find_first_not_of(" \t"));
         return path + " is encrypted for certificate holders, and no certificate of the store " + store +
-               " (VELQUIN_NSS_DB) opens it (error " + code + ")";
+            " (VELQUIN_NSS_DB) opens it (error " + code + ")";
     }
     if (!openMessage.empty())
         return path + " stays encrypted: " + openMessage;

@@ -12,15 +12,15 @@
 namespace cli {
 
 constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;  // a failed open or conversion
-constexpr int kExitUsage = 2;   // unknown command or option, missing argument
+constexpr int kExitFailed = 1; // a failed open or conversion
+constexpr int kExitUsage = 2; // unknown command or option, missing argument
 constexpr int kExitStopped = 130; // interrupted with Ctrl-C
 
 struct OptionInfo {
     const char *name; // without the leading "--"
     bool takesValue;
     const char *valueName = ""; // what the help shows after the name: "N", "LIST"
-    const char *help = "";      // what it does, with its default, for `velquin help COMMAND`
+    const char *help = ""; // what it does, with its default, for `velquin help COMMAND`
 };
 
 struct Invocation {
@@ -71,8 +71,8 @@ constexpr int kListCapacity = 2048;
 using ListConversion = std::function<int(const char *list, bool firstCall, ProgressCallback progress)>;
 
 struct ListRun {
-    int result = 0;      // the last call's result
-    int converted = 0;   // pages the callback let through
+    int result = 0; // the last call's result
+    int converted = 0; // pages the callback let through
     bool stopped = false; // Ctrl-C
 };
 

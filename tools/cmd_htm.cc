@@ -86,8 +86,7 @@ int runHtm(const Invocation &inv)
     if (!inv.has("pages") && pageCount > kListCapacity && !flow && !perPage) {
         // Several calls would stack several documents in the one file.
         ClosePDF(doc);
-        complain(inv.args.at(0) + " has more than " + std::to_string(kListCapacity) +
-                 " pages: give --pages or --per-page");
+        complain(inv.args.at(0) + " has more than " + std::to_string(kListCapacity) + " pages: give --pages or --per-page");
         return kExitFailed;
     }
     // Without --pages, a long document goes in several calls (one file per page, or flowing).
@@ -115,12 +114,15 @@ int runHtm(const Invocation &inv)
 
 } // namespace
 
-const Command htmCommand = {"htm", "INPUT.pdf OUTPUT.html [--pages LIST] [--flow] [--per-page] [--append]",
+const Command htmCommand = {"htm",
+                            "INPUT.pdf OUTPUT.html [--pages LIST] [--flow] [--per-page] [--append]",
                             {{"pages", true, "LIST", "the pages to convert, in list order: 1,3,5-9 (default: every page)"},
                              {"flow", false, "", "flowing paragraphs, one file a page: OUTPUT0001.html ... (default: positioned)"},
                              {"per-page", false, "", "positioned, one file a page (default: one file)"},
                              {"append", false, "", "append to the files (default: replace them)"}},
-                            2, 2, runHtm,
+                            2,
+                            2,
+                            runHtm,
                             "Writes the pages as HTML, with their images in the Images folder beside OUTPUT.html."};
 
 } // namespace cli

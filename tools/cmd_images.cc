@@ -25,7 +25,7 @@ constexpr int kMaxMultiPages = 10240;
 struct ImageRun {
     int xDpi, yDpi, first, last;
     std::string prefix;
-    int quality = -1, grey = 0;              // jpg
+    int quality = -1, grey = 0; // jpg
     int compression = 0, bpp = 24, multi = 0; // tif
 };
 
@@ -216,8 +216,8 @@ int runImages(const Invocation &inv)
     if (pageCount > 0 && (first > pageCount || first > last)) {
         ClosePDF(doc);
         if (first > pageCount)
-            complain("wrong page range given: the first page (" + std::to_string(first) + ") is beyond the last page of " +
-                     inv.args.at(0) + " (" + std::to_string(pageCount) + ")");
+            complain("wrong page range given: the first page (" + std::to_string(first) + ") is beyond the last page of " + inv.args.at(0) +
+                     " (" + std::to_string(pageCount) + ")");
         else
             complain("wrong page range given: the first page (" + std::to_string(first) + ") comes after the last (" +
                      std::to_string(last) + ")");
@@ -305,14 +305,22 @@ const Command pngCommand = {"png", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, run
 const Command gifCommand = {"gif", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, runImages, VELQUIN_IMAGE_SUMMARY("8-bit GIF")};
 const Command pcxCommand = {"pcx", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, runImages, VELQUIN_IMAGE_SUMMARY("24-bit PCX")};
 const Command tgaCommand = {"tga", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, runImages, VELQUIN_IMAGE_SUMMARY("24-bit TGA")};
-const Command jpgCommand = {"jpg", VELQUIN_PLAIN_USAGE " [--quality N] [--grey]",
-                            withOptions({{"quality", true, "N", "JPEG quality, 1 to 100 (default 90)"},
-                                         {"grey", false, "", "grey files (default: colour)"}}),
-                            2, 2, runImages, VELQUIN_IMAGE_SUMMARY("JPEG")};
-const Command tifCommand = {"tif", VELQUIN_PLAIN_USAGE " [--compression N] [--bpp N] [--multipage]",
+const Command jpgCommand = {
+    "jpg",
+    VELQUIN_PLAIN_USAGE " [--quality N] [--grey]",
+    withOptions({{"quality", true, "N", "JPEG quality, 1 to 100 (default 90)"}, {"grey", false, "", "grey files (default: colour)"}}),
+    2,
+    2,
+    runImages,
+    VELQUIN_IMAGE_SUMMARY("JPEG")};
+const Command tifCommand = {"tif",
+                            VELQUIN_PLAIN_USAGE " [--compression N] [--bpp N] [--multipage]",
                             withOptions({{"compression", true, "N", "1 none, 2 to 4 CCITT, 5 LZW, 6 JPEG (default 0: by depth)"},
                                          {"bpp", true, "N", "bits a pixel: 1, 8 or 24 (default 24)"},
                                          {"multipage", false, "", "one file, OUTDIR/P.tif or INPUT's name (default: a file a page)"}}),
-                            2, 2, runImages, VELQUIN_IMAGE_SUMMARY("TIFF")};
+                            2,
+                            2,
+                            runImages,
+                            VELQUIN_IMAGE_SUMMARY("TIFF")};
 
 } // namespace cli

@@ -29,7 +29,7 @@ static int runInfo(const Invocation &inv)
     return kExitOk;
 }
 
-const Command infoCommand = {"info", "INPUT.pdf", {}, 1, 1, runInfo,
-                             "Prints the Author, Title, Keywords and Subject entries (empty when absent)."};
+const Command infoCommand = {
+    "info", "INPUT.pdf", {}, 1, 1, runInfo, "Prints the Author, Title, Keywords and Subject entries (empty when absent)."};
 
 } // namespace cli

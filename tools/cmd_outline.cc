@@ -36,7 +36,7 @@ static int runOutline(const Invocation &inv)
     return kExitOk;
 }
 
-const Command outlineCommand = {"outline", "INPUT.pdf", {}, 1, 1, runOutline,
-                                "Prints the outline, two spaces a level, each title with its page."};
+const Command outlineCommand = {
+    "outline", "INPUT.pdf", {}, 1, 1, runOutline, "Prints the outline, two spaces a level, each title with its page."};
 
 } // namespace cli

@@ -19,7 +19,7 @@ static int runPages(const Invocation &inv)
     return kExitOk;
 }
 
-const Command pagesCommand = {"pages", "INPUT.pdf", {}, 1, 1, runPages,
-                              "Prints the page count, then each page's width and height in whole points."};
+const Command pagesCommand = {
+    "pages", "INPUT.pdf", {}, 1, 1, runPages, "Prints the page count, then each page's width and height in whole points."};
 
 } // namespace cli

@@ -46,7 +46,8 @@ int runRtf(const Invocation &inv)
         return kExitFailed;
     const std::string &input = inv.args.at(0), &output = inv.args.at(1);
     const int pageCount = GetPageCount(doc);
-    const std::string list = inv.has("pages") ? inv.get("pages") : "1-" + std::to_string(pageCount < kListCapacity ? pageCount : kListCapacity);
+    const std::string list =
+        inv.has("pages") ? inv.get("pages") : "1-" + std::to_string(pageCount < kListCapacity ? pageCount : kListCapacity);
     if (!inv.has("pages") && pageCount > kListCapacity)
         complain("converting the first " + std::to_string(kListCapacity) + " pages; give --pages for others");
 
@@ -82,8 +83,12 @@ int runRtf(const Invocation &inv)
 
 } // namespace
 
-const Command rtfCommand = {"rtf", "INPUT.pdf OUTPUT.rtf [--pages LIST]",
+const Command rtfCommand = {"rtf",
+                            "INPUT.pdf OUTPUT.rtf [--pages LIST]",
                             {{"pages", true, "LIST", "the pages to convert, in list order: 1,3,5-9 (default: every page, at most 2048)"}},
-                            2, 2, runRtf, "Writes the pages as one RTF document, replacing OUTPUT.rtf."};
+                            2,
+                            2,
+                            runRtf,
+                            "Writes the pages as one RTF document, replacing OUTPUT.rtf."};
 
 } // namespace cli

@@ -28,10 +28,13 @@ int runTxt(const Invocation &inv)
 
 } // namespace
 
-const Command txtCommand = {"txt", "INPUT.pdf OUTPUT.txt [--pages LIST] [--append]",
+const Command txtCommand = {"txt",
+                            "INPUT.pdf OUTPUT.txt [--pages LIST] [--append]",
                             {{"pages", true, "LIST", "the pages to convert, in list order: 1,3,5-9 (default: every page)"},
                              {"append", false, "", "append to OUTPUT.txt (default: replace it)"}},
-                            2, 2, runTxt,
+                            2,
+                            2,
+                            runTxt,
                             "Writes the text of the pages to OUTPUT.txt in UTF-16LE, in reading order."};
 
 } // namespace cli

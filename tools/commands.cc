@@ -5,19 +5,8 @@ namespace cli {
 const std::vector<Command> &commands()
 {
     static const std::vector<Command> all = {
-        pagesCommand,
-        txtCommand,
-        infoCommand,
-        outlineCommand,
-        htmCommand,
-        bmpCommand,
-        pngCommand,
-        gifCommand,
-        pcxCommand,
-        tgaCommand,
-        jpgCommand,
-        tifCommand,
-        rtfCommand,
+        pagesCommand, txtCommand, infoCommand, outlineCommand, htmCommand, bmpCommand, pngCommand,
+        gifCommand,   pcxCommand, tgaCommand,  jpgCommand,     tifCommand, rtfCommand,
     };
     return all;
 }

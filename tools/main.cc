@@ -20,11 +20,12 @@ void printUsage(FILE *out)
     std::fprintf(out, "usage: velquin COMMAND [OPTIONS] INPUT.pdf [OUTPUT]\n\ncommands:\n");
     for (const cli::Command &c : cli::commands())
         std::fprintf(out, "  %-8s %s\n", c.name, c.usage);
-    std::fprintf(out, "\nevery command takes --password PW (the document's owner password) and --rc DIR\n"
-                      "(the language-support folder for Chinese, Japanese and Korean text; default\n"
-                      "/usr/share/poppler when poppler-data is installed, none with --no-rc).\n"
-                      "velquin help COMMAND (or velquin COMMAND --help) lists a command's options;\n"
-                      "velquin --version prints the version.\n");
+    std::fprintf(out,
+                 "\nevery command takes --password PW (the document's owner password) and --rc DIR\n"
+                 "(the language-support folder for Chinese, Japanese and Korean text; default\n"
+                 "/usr/share/poppler when poppler-data is installed, none with --no-rc).\n"
+                 "velquin help COMMAND (or velquin COMMAND --help) lists a command's options;\n"
+                 "velquin --version prints the version.\n");
 }
 
 void printOption(FILE *out, const cli::OptionInfo &o)

@@ -19,14 +19,10 @@ namespace {
 const char *infoKey(int selector)
 {
     switch (selector) {
-    case VQ_INFO_AUTHOR:
-        return "Author";
-    case VQ_INFO_TITLE:
-        return "Title";
-    case VQ_INFO_KEYWORDS:
-        return "Keywords";
-    case VQ_INFO_SUBJECT:
-        return "Subject";
+    case VQ_INFO_AUTHOR: return "Author";
+    case VQ_INFO_TITLE: return "Title";
+    case VQ_INFO_KEYWORDS: return "Keywords";
+    case VQ_INFO_SUBJECT: return "Subject";
     }
     return nullptr;
 }

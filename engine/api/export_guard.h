@@ -27,8 +27,7 @@ void exportGuard(Body &&body) noexcept
 {
     try {
         std::forward<Body>(body)();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 } // namespace velquin

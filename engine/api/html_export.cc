@@ -81,8 +81,7 @@ bool refusesOutputs(PDFDoc *doc, const std::u16string &path, bool perPageFiles, 
 }
 
 template<typename Char>
-int exportHtml(VqHandle handle, const char *pageList, const Char *path, int flowMode, int perPageFiles,
-               ProgressCallback progress)
+int exportHtml(VqHandle handle, const char *pageList, const Char *path, int flowMode, int perPageFiles, ProgressCallback progress)
 {
     PDFDoc *doc = documentFromHandle(handle);
     if (!doc || !path || path[0] == 0)
@@ -109,14 +108,14 @@ int exportHtml(VqHandle handle, const char *pageList, const Char *path, int flow
 
 extern "C" {
 
-VELQUIN_API int VELQUIN_CALL PDF2HTM(VqHandle doc, const char *pageList, const char *fileName, int flowMode,
-                                     int perPageFiles, ProgressCallback progress)
+VELQUIN_API int VELQUIN_CALL PDF2HTM(VqHandle doc, const char *pageList, const char *fileName, int flowMode, int perPageFiles,
+                                     ProgressCallback progress)
 {
     return exportGuard(kFailed, [&] { return exportHtml(doc, pageList, fileName, flowMode, perPageFiles, progress); });
 }
 
-VELQUIN_API int VELQUIN_CALL PDF2HTMW(VqHandle doc, const char *pageList, const VqWChar *fileName, int flowMode,
-                                      int perPageFiles, ProgressCallback progress)
+VELQUIN_API int VELQUIN_CALL PDF2HTMW(VqHandle doc, const char *pageList, const VqWChar *fileName, int flowMode, int perPageFiles,
+                                      ProgressCallback progress)
 {
     return exportGuard(kFailed, [&] { return exportHtml(doc, pageList, fileName, flowMode, perPageFiles, progress); });
 }

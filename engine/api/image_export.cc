@@ -127,12 +127,12 @@ std::shared_ptr<imaging::Image> pageImage(SplashBitmap *bitmap, const RunOptions
         image->set_jpeg_quality(o.quality);
     image->set_xdpi(o.xDpi);
     image->set_ydpi(o.yDpi);
-    if (!bitmap || !image->create_from_array(bitmap->getDataPtr(), bitmap->getWidth(), bitmap->getHeight(), bpp, bitmap->getRowSize(), false))
+    if (!bitmap ||
+        !image->create_from_array(bitmap->getDataPtr(), bitmap->getWidth(), bitmap->getHeight(), bpp, bitmap->getRowSize(), false))
         return nullptr;
     image->flip();
     return image;
 }
-
 
 // What the run fixes for every page: the format, the depth and the raster mode.
 struct PageFormat {
@@ -141,9 +141,10 @@ struct PageFormat {
     SplashColorMode mode;
     explicit PageFormat(const RunOptions &o)
         : fmt(formatEntry(o.format)), bpp(o.bitsPerPixel == 1 || o.bitsPerPixel == 8 ? o.bitsPerPixel : 24),
-          mode(bpp == 1 ? splashModeMono1 : bpp == 8 ? splashModeMono8 : splashModeBGR8)
-    {
-    }
+          mode(bpp == 1       ? splashModeMono1
+                   : bpp == 8 ? splashModeMono8
+                              : splashModeBGR8)
+    { }
 };
 
 // One raster device per thread, set up for the document it renders.
@@ -355,8 +356,8 @@ int convert(VqHandle handle, std::string folder, std::string prefix, NameUnits u
         return -1;
     if (folder.back() != '/')
         folder += '/';
-    RunOptions o{std::move(folder), std::move(prefix), units, format, xDpi, yDpi, bitsPerPixel, firstPage, lastPage, codecOption, quality,
-                 multiPage != 0, callback};
+    RunOptions o{std::move(folder), std::move(prefix), units,       format,  xDpi,           yDpi,    bitsPerPixel,
+                 firstPage,         lastPage,          codecOption, quality, multiPage != 0, callback};
     return runPages(doc, o);
 }
 
@@ -386,8 +387,8 @@ bool imageFormatInfoW(int format, int *type, char16_t *ext)
     return true;
 }
 
-int convertPagesToImages(VqHandle doc, const char *outDir, const char *prefix, int format, int xDpi, int yDpi, int bitsPerPixel, int firstPage,
-                         int lastPage, ProgressCallback callback, int codecOption, int multiPage, int quality)
+int convertPagesToImages(VqHandle doc, const char *outDir, const char *prefix, int format, int xDpi, int yDpi, int bitsPerPixel,
+                         int firstPage, int lastPage, ProgressCallback callback, int codecOption, int multiPage, int quality)
 {
     if (!outDir)
         return -1;
@@ -395,15 +396,15 @@ int convertPagesToImages(VqHandle doc, const char *outDir, const char *prefix, i
                    codecOption, multiPage, quality);
 }
 
-int convertPagesToImagesW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int format, int xDpi, int yDpi, int bitsPerPixel, int firstPage,
-                          int lastPage, ProgressCallback callback, int codecOption, int multiPage, int quality)
+int convertPagesToImagesW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int format, int xDpi, int yDpi, int bitsPerPixel,
+                          int firstPage, int lastPage, ProgressCallback callback, int codecOption, int multiPage, int quality)
 {
     if (!outDir)
         return -1;
     // File names are UTF-8 here, so the wide names convert without loss and each file is
     // written under its final name directly.
-    return convert(doc, platform::utf16_to_utf8(outDir), prefix ? platform::utf16_to_utf8(prefix) : std::string(), NameUnits::Utf16, format, xDpi,
-                   yDpi, bitsPerPixel, firstPage, lastPage, callback, codecOption, multiPage, quality);
+    return convert(doc, platform::utf16_to_utf8(outDir), prefix ? platform::utf16_to_utf8(prefix) : std::string(), NameUnits::Utf16, format,
+                   xDpi, yDpi, bitsPerPixel, firstPage, lastPage, callback, codecOption, multiPage, quality);
 }
 
 } // namespace velquin

@@ -31,12 +31,12 @@ bool imageFormatInfoW(int format, int *type, char16_t *ext);
 
 // Renders pages firstPage..lastPage (clamped) of `doc` into files in `outDir` and returns -1
 // plus the number of pages processed; -1 when nothing was attempted. `prefix` may be null.
-int convertPagesToImages(VqHandle doc, const char *outDir, const char *prefix, int format, int xDpi, int yDpi, int bitsPerPixel, int firstPage,
-                         int lastPage, ProgressCallback callback, int codecOption, int multiPage, int quality);
+int convertPagesToImages(VqHandle doc, const char *outDir, const char *prefix, int format, int xDpi, int yDpi, int bitsPerPixel,
+                         int firstPage, int lastPage, ProgressCallback callback, int codecOption, int multiPage, int quality);
 // As convertPagesToImages with UTF-16 folder and prefix: the same names, in UTF-8 on disk;
 // the limit of 259 characters counts UTF-16 units.
-int convertPagesToImagesW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int format, int xDpi, int yDpi, int bitsPerPixel, int firstPage,
-                          int lastPage, ProgressCallback callback, int codecOption, int multiPage, int quality);
+int convertPagesToImagesW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int format, int xDpi, int yDpi, int bitsPerPixel,
+                          int firstPage, int lastPage, ProgressCallback callback, int codecOption, int multiPage, int quality);
 
 } // namespace velquin
 

@@ -25,31 +25,33 @@ TiffArguments tiffArguments(unsigned compression, int bitsPerPixel)
     }
 }
 
-int narrow(VqHandle doc, const char *outDir, const char *prefix, int format, int xDpi, int yDpi, int bpp, int first, int last, ProgressCallback cb,
-           int codec, int multi, int quality)
+int narrow(VqHandle doc, const char *outDir, const char *prefix, int format, int xDpi, int yDpi, int bpp, int first, int last,
+           ProgressCallback cb, int codec, int multi, int quality)
 {
-    return exportGuard(-1, [&] { return convertPagesToImages(doc, outDir, prefix, format, xDpi, yDpi, bpp, first, last, cb, codec, multi, quality); });
+    return exportGuard(
+        -1, [&] { return convertPagesToImages(doc, outDir, prefix, format, xDpi, yDpi, bpp, first, last, cb, codec, multi, quality); });
 }
 
-int wide(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int format, int xDpi, int yDpi, int bpp, int first, int last, ProgressCallback cb,
-         int codec, int multi, int quality)
+int wide(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int format, int xDpi, int yDpi, int bpp, int first, int last,
+         ProgressCallback cb, int codec, int multi, int quality)
 {
-    return exportGuard(-1, [&] { return convertPagesToImagesW(doc, outDir, prefix, format, xDpi, yDpi, bpp, first, last, cb, codec, multi, quality); });
+    return exportGuard(
+        -1, [&] { return convertPagesToImagesW(doc, outDir, prefix, format, xDpi, yDpi, bpp, first, last, cb, codec, multi, quality); });
 }
 
 } // namespace
 
 // The five formats without extra arguments: 24 bits, no codec option, one file a page.
-#define VELQUIN_PLAIN_IMAGE_EXPORTS(Name, format)                                                                                                   \
-    VELQUIN_API int VELQUIN_CALL Name(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage,       \
-                                      ProgressCallback callback)                                                                                   \
-    {                                                                                                                                              \
-        return narrow(doc, outDir, prefix, format, xDpi, yDpi, 24, firstPage, lastPage, callback, -1, 0, -1);                                      \
-    }                                                                                                                                              \
-    VELQUIN_API int VELQUIN_CALL Name##W(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage,            \
-                                         int lastPage, ProgressCallback callback)                                                                  \
-    {                                                                                                                                              \
-        return wide(doc, outDir, prefix, format, xDpi, yDpi, 24, firstPage, lastPage, callback, -1, 0, -1);                                        \
+#define VELQUIN_PLAIN_IMAGE_EXPORTS(Name, format)                                                                                       \
+    VELQUIN_API int VELQUIN_CALL Name(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage,          \
+                                      int lastPage, ProgressCallback callback)                                                          \
+    {                                                                                                                                   \
+        return narrow(doc, outDir, prefix, format, xDpi, yDpi, 24, firstPage, lastPage, callback, -1, 0, -1);                           \
+    }                                                                                                                                   \
+    VELQUIN_API int VELQUIN_CALL Name##W(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage, \
+                                         int lastPage, ProgressCallback callback)                                                       \
+    {                                                                                                                                   \
+        return wide(doc, outDir, prefix, format, xDpi, yDpi, 24, firstPage, lastPage, callback, -1, 0, -1);                             \
     }
 
 extern "C" {
@@ -66,8 +68,8 @@ VELQUIN_API int VELQUIN_CALL PDF2JPG(VqHandle doc, const char *outDir, const cha
     return narrow(doc, outDir, prefix, kFormatJpeg, xDpi, yDpi, grey ? 8 : 24, firstPage, lastPage, callback, -1, 0, quality);
 }
 
-VELQUIN_API int VELQUIN_CALL PDF2JPGW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage, int lastPage,
-                                      ProgressCallback callback, int quality, int grey)
+VELQUIN_API int VELQUIN_CALL PDF2JPGW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage,
+                                      int lastPage, ProgressCallback callback, int quality, int grey)
 {
     return wide(doc, outDir, prefix, kFormatJpeg, xDpi, yDpi, grey ? 8 : 24, firstPage, lastPage, callback, -1, 0, quality);
 }
@@ -76,14 +78,16 @@ VELQUIN_API int VELQUIN_CALL PDF2TIF(VqHandle doc, const char *outDir, const cha
                                      ProgressCallback callback, unsigned int compression, int bitsPerPixel, int multiPage)
 {
     const TiffArguments t = tiffArguments(compression, bitsPerPixel);
-    return narrow(doc, outDir, prefix, kFormatTiff, xDpi, yDpi, t.bitsPerPixel, firstPage, lastPage, callback, t.codecOption, multiPage, t.quality);
+    return narrow(doc, outDir, prefix, kFormatTiff, xDpi, yDpi, t.bitsPerPixel, firstPage, lastPage, callback, t.codecOption, multiPage,
+                  t.quality);
 }
 
-VELQUIN_API int VELQUIN_CALL PDF2TIFW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage, int lastPage,
-                                      ProgressCallback callback, unsigned int compression, int bitsPerPixel, int multiPage)
+VELQUIN_API int VELQUIN_CALL PDF2TIFW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage,
+                                      int lastPage, ProgressCallback callback, unsigned int compression, int bitsPerPixel, int multiPage)
 {
     const TiffArguments t = tiffArguments(compression, bitsPerPixel);
-    return wide(doc, outDir, prefix, kFormatTiff, xDpi, yDpi, t.bitsPerPixel, firstPage, lastPage, callback, t.codecOption, multiPage, t.quality);
+    return wide(doc, outDir, prefix, kFormatTiff, xDpi, yDpi, t.bitsPerPixel, firstPage, lastPage, callback, t.codecOption, multiPage,
+                t.quality);
 }
 
 } // extern "C"

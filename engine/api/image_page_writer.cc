@@ -37,8 +37,7 @@ void ImagePageWriter::submit(std::function<void()> job)
     if (!thread_.joinable()) {
         try {
             job();
-        } catch (...) {
-        }
+        } catch (...) { }
         return;
     }
     std::unique_lock lock(mutex_);

@@ -44,7 +44,7 @@ constexpr size_t kMaxTitleBytes = 127; // the tree view's text buffer holds 128 
 // TVM_INSERTITEMA with the fields every outline item gets.
 VqTreeItem *insertOutlineTreeItem(platform::Window *treeView, const std::string &title, VqTreeItem *parent)
 {
-    VqTreeInsert insert {};
+    VqTreeInsert insert{};
     insert.parent = parent;
     insert.insertAfter = VQ_TVI_LAST;
     insert.mask = VQ_TVIF_TEXT | VQ_TVIF_IMAGE | VQ_TVIF_SELECTEDIMAGE;
@@ -64,7 +64,7 @@ void addOutlineItems(const std::vector<OutlineItem *> *items, platform::Window *
         size_t next;
         VqTreeItem *parent;
     };
-    std::vector<Level> stack {{items, 0, parent}};
+    std::vector<Level> stack{{items, 0, parent}};
     while (!stack.empty()) {
         Level &level = stack.back();
         if (!level.items || level.next >= level.items->size()) {

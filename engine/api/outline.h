@@ -18,9 +18,9 @@ class PDFDoc;
 namespace velquin {
 
 struct OutlineTreeRecord {
-    VqTreeItem *treeItem;        // null when the tree view refused the item
-    const GooString *namedDest;  // owned by the document's outline
-    const LinkDest *dest;        // owned by the document's outline
+    VqTreeItem *treeItem; // null when the tree view refused the item
+    const GooString *namedDest; // owned by the document's outline
+    const LinkDest *dest; // owned by the document's outline
 };
 
 struct OutlineItemList {

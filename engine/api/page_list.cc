@@ -45,8 +45,7 @@ int readNumber(std::string_view s)
     return static_cast<int>(negative ? -value : value);
 }
 
-class PageSink
-{
+class PageSink {
 public:
     explicit PageSink(PageArray &pages) : pages_(pages) { }
     bool full() const { return count_ == kPageListCapacity; }

@@ -79,9 +79,9 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<char> done_; // per job: 0 pending, 1 finished, 2 failed
-    int next_ = 0;           // next job a worker starts
-    int released_ = 0;       // jobs below it are taken
-    int working_ = 0;        // workers that can still start jobs
+    int next_ = 0; // next job a worker starts
+    int released_ = 0; // jobs below it are taken
+    int working_ = 0; // workers that can still start jobs
     std::vector<std::thread> threads_;
 };
 
@@ -99,8 +99,7 @@ public:
               Work work = makeWork_(copy, stop);
               return [this, work = std::move(work)](int job) { slots_[slot(job)] = work(job); };
           })
-    {
-    }
+    { }
     ~PagePipeline() = default; // the scheduler goes first: no worker touches the slots after
 
     // The result of `job`; jobs are taken in increasing order.

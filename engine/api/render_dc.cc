@@ -69,7 +69,8 @@ int renderOnto(VqDC *hdc, PDFDoc *doc, int page, int dpi, int xDest, int yDest, 
             return 0; // nothing drawn
         }
         for (int i = 0; i < height; ++i)
-            std::memcpy(widened.data() + i * rowBytes, rows + static_cast<size_t>(i) * bitmap->getRowSize(), 3 * static_cast<size_t>(width));
+            std::memcpy(widened.data() + i * rowBytes, rows + static_cast<size_t>(i) * bitmap->getRowSize(),
+                        3 * static_cast<size_t>(width));
         rows = widened.data();
     }
 
@@ -80,8 +81,8 @@ int renderOnto(VqDC *hdc, PDFDoc *doc, int page, int dpi, int xDest, int yDest, 
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = platform::kBiRgb;
-    platform::stretch_dib_bits(reinterpret_cast<platform::DeviceContext *>(hdc), xDest, yDest, destWidth, destHeight, 0, 0, drawnWidth, height, rows,
-                               &info, platform::kDibRgbColors, platform::kSrcCopy);
+    platform::stretch_dib_bits(reinterpret_cast<platform::DeviceContext *>(hdc), xDest, yDest, destWidth, destHeight, 0, 0, drawnWidth,
+                               height, rows, &info, platform::kDibRgbColors, platform::kSrcCopy);
     return 0;
 }
 

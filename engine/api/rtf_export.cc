@@ -29,8 +29,8 @@ constexpr double kRtfDpi = 96;
 constexpr int kWriteMode = 2;
 
 enum class RtfFileMode {
-    AppendText,      // "a+": old bytes stay, every line feed becomes CR LF
-    ReplaceBinary,   // "w+b": exactly the writer's bytes
+    AppendText, // "a+": old bytes stay, every line feed becomes CR LF
+    ReplaceBinary, // "w+b": exactly the writer's bytes
 };
 
 struct FreeRtfDocument {
@@ -40,8 +40,7 @@ using OwnedRtfDocument = std::unique_ptr<RtfDocument, FreeRtfDocument>;
 
 // currentRtfDocument names the model while the pages are interpreted, and nothing after,
 // however the export ends.
-class CurrentRtfDocument
-{
+class CurrentRtfDocument {
 public:
     explicit CurrentRtfDocument(RtfDocument *document) { currentRtfDocument = document; }
     ~CurrentRtfDocument() { currentRtfDocument = nullptr; }
@@ -105,9 +104,7 @@ extern "C" {
 
 VELQUIN_API int VELQUIN_CALL PDF2RTF(VqHandle doc, const char *pageList, const char *fileName, ProgressCallback progress)
 {
-    return exportGuard(kFailed, [&] {
-        return exportRtf(doc, pageList, fileName ? fileName : "", RtfFileMode::AppendText, progress);
-    });
+    return exportGuard(kFailed, [&] { return exportRtf(doc, pageList, fileName ? fileName : "", RtfFileMode::AppendText, progress); });
 }
 
 VELQUIN_API int VELQUIN_CALL PDF2RTFW(VqHandle doc, const char *pageList, const VqWChar *fileName, ProgressCallback progress)

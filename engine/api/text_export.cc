@@ -59,7 +59,8 @@ int exportTextAhead(PDFDoc *doc, const std::string &utf8Path, const PageArray &p
             auto device = std::make_shared<TextOutputDev>(appendUnits, text.get(), false, false);
             return [d, &stop, &listed, text, device](int job) {
                 text->clear();
-                d->displayPage(device.get(), listed[job], kTextDpi, kTextDpi, 0, false, true, false, stopRequested, const_cast<StopFlag *>(&stop));
+                d->displayPage(device.get(), listed[job], kTextDpi, kTextDpi, 0, false, true, false, stopRequested,
+                               const_cast<StopFlag *>(&stop));
                 return *text;
             };
         });
@@ -77,7 +78,8 @@ int exportTextAhead(PDFDoc *doc, const std::string &utf8Path, const PageArray &p
 }
 
 template<typename Name>
-int exportText(VqHandle handle, const char *pageList, const std::string &utf8Path, const Name *deviceName, int append, ProgressCallback progress)
+int exportText(VqHandle handle, const char *pageList, const std::string &utf8Path, const Name *deviceName, int append,
+               ProgressCallback progress)
 {
     PDFDoc *doc = documentFromHandle(handle);
     if (!doc || !deviceName || isDocumentFile(doc, utf8Path))
@@ -102,9 +104,7 @@ extern "C" {
 
 VELQUIN_API int VELQUIN_CALL PDF2TXT(VqHandle doc, const char *pageList, const char *fileName, int append, ProgressCallback progress)
 {
-    return exportGuard(kFailed, [&] {
-        return exportText(doc, pageList, fileName ? fileName : "", fileName, append, progress);
-    });
+    return exportGuard(kFailed, [&] { return exportText(doc, pageList, fileName ? fileName : "", fileName, append, progress); });
 }
 
 VELQUIN_API int VELQUIN_CALL PDF2TXTW(VqHandle doc, const char *pageList, const VqWChar *fileName, int append, ProgressCallback progress)

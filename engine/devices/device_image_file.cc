@@ -32,8 +32,7 @@ void nameNextFile(DeviceImageState &imageState, FileKind kind, DeviceImageFile *
 
 bool tooSmall(const DeviceRect &r)
 {
-    return std::llabs(static_cast<long long>(r.x1) - r.x0) * std::llabs(static_cast<long long>(r.y1) - r.y0) <=
-           kSmallestImageArea;
+    return std::llabs(static_cast<long long>(r.x1) - r.x0) * std::llabs(static_cast<long long>(r.y1) - r.y0) <= kSmallestImageArea;
 }
 
 // What the image is and how its data is laid out, for both entry points.
@@ -54,15 +53,9 @@ struct ImageJob {
         bool dataRead = false;
         bool written = false;
         switch (kind) {
-        case FileKind::Jpeg:
-            written = copyDctImage(str, file->ansiPath);
-            break;
-        case FileKind::Bmp1:
-            written = writeImageBmp1(str, file->ansiPath, width, height, invert, &dataRead);
-            break;
-        case FileKind::Bmp24:
-            written = writeImageBmp24(str, file->ansiPath, width, height, colorMap, &dataRead);
-            break;
+        case FileKind::Jpeg: written = copyDctImage(str, file->ansiPath); break;
+        case FileKind::Bmp1: written = writeImageBmp1(str, file->ansiPath, width, height, invert, &dataRead); break;
+        case FileKind::Bmp24: written = writeImageBmp24(str, file->ansiPath, width, height, colorMap, &dataRead); break;
         }
         if (!written && !dataRead)
             discardInline();
@@ -110,8 +103,8 @@ std::u16string deviceImagePath(const std::u16string &imageFolder, int number, bo
     return imageFolder + platform::utf8_to_utf16(name);
 }
 
-bool writeDeviceImage(DeviceImageState &imageState, GfxState *state, Stream *str, int width, int height,
-                      GfxImageColorMap *colorMap, bool inlineImg, ImageWriteOrder order, DeviceImageFile *file)
+bool writeDeviceImage(DeviceImageState &imageState, GfxState *state, Stream *str, int width, int height, GfxImageColorMap *colorMap,
+                      bool inlineImg, ImageWriteOrder order, DeviceImageFile *file)
 {
     if (!state || !str || !colorMap || !file)
         return false;
@@ -122,19 +115,17 @@ bool writeDeviceImage(DeviceImageState &imageState, GfxState *state, Stream *str
         kind = FileKind::Jpeg;
     else if (comps == 1 && bits == 1)
         kind = FileKind::Bmp1; // the colour map is not applied: 0 black, 1 white
-    const ImageJob job{imageState, state, str, width, height, colorMap, false, inlineImg, kind,
-                       imageDataBytes(width, height, comps, bits)};
+    const ImageJob job{imageState, state, str, width, height, colorMap, false, inlineImg, kind, imageDataBytes(width, height, comps, bits)};
     return job.run(order, file);
 }
 
-bool writeDeviceImageMask(DeviceImageState &imageState, GfxState *state, Stream *str, int width, int height,
-                          bool invert, bool inlineImg, ImageWriteOrder order, DeviceImageFile *file)
+bool writeDeviceImageMask(DeviceImageState &imageState, GfxState *state, Stream *str, int width, int height, bool invert, bool inlineImg,
+                          ImageWriteOrder order, DeviceImageFile *file)
 {
     if (!state || !str || !file)
         return false;
     const FileKind kind = str->getKind() == strDCT && !inlineImg ? FileKind::Jpeg : FileKind::Bmp1;
-    const ImageJob job{imageState, state, str, width, height, nullptr, invert, inlineImg, kind,
-                       imageDataBytes(width, height, 1, 1)};
+    const ImageJob job{imageState, state, str, width, height, nullptr, invert, inlineImg, kind, imageDataBytes(width, height, 1, 1)};
     return job.run(order, file);
 }
 

@@ -28,7 +28,7 @@ struct CtmUpdate {
 // Per-device state of the pipeline.
 struct DeviceImageState {
     std::u16string imageFolder; // ends with a separator
-    int imageCounter = 0;       // number of the last name formatted; never reset
+    int imageCounter = 0; // number of the last name formatted; never reset
     CtmUpdate lastCtmUpdate;
 };
 
@@ -39,20 +39,20 @@ struct DeviceRect {
 // What the pipeline hands back for a written image.
 struct DeviceImageFile {
     std::u16string widePath; // imageFolder + "$PDF" + hex counter + ".JPG" / ".BMP"
-    std::string ansiPath;    // the same in the narrow code page (UTF-8)
+    std::string ansiPath; // the same in the narrow code page (UTF-8)
     bool isJpeg = false;
-    DeviceRect rect;         // device pixels; placed at (x0, y0), sized x1 - x0 by y1 - y0
+    DeviceRect rect; // device pixels; placed at (x0, y0), sized x1 - x0 by y1 - y0
 };
 
 // RectFirst (HTML devices): rectangle and small-image test before any file is written.
 // FileFirst (RTF device): the file first, then the rectangle; no small-image test.
 enum class ImageWriteOrder { RectFirst, FileFirst };
 
-bool writeDeviceImage(DeviceImageState &imageState, GfxState *state, Stream *str, int width, int height,
-                      GfxImageColorMap *colorMap, bool inlineImg, ImageWriteOrder order, DeviceImageFile *file);
+bool writeDeviceImage(DeviceImageState &imageState, GfxState *state, Stream *str, int width, int height, GfxImageColorMap *colorMap,
+                      bool inlineImg, ImageWriteOrder order, DeviceImageFile *file);
 
-bool writeDeviceImageMask(DeviceImageState &imageState, GfxState *state, Stream *str, int width, int height,
-                          bool invert, bool inlineImg, ImageWriteOrder order, DeviceImageFile *file);
+bool writeDeviceImageMask(DeviceImageState &imageState, GfxState *state, Stream *str, int width, int height, bool invert, bool inlineImg,
+                          ImageWriteOrder order, DeviceImageFile *file);
 
 // "$PDF%X" with the extension, in the image folder.
 std::u16string deviceImagePath(const std::u16string &imageFolder, int number, bool isJpeg);

@@ -25,8 +25,8 @@ bool above(float v)
 ImageOrientation imageOrientation(const CtmUpdate &ctm)
 {
     const float a = ctm.m11, b = ctm.m12, c = ctm.m21, d = ctm.m22;
-    const bool flip = (nearZero(a) && nearZero(d) && above(b) && above(c)) ||
-                      (nearZero(b) && nearZero(c) && above(a) && static_cast<double>(d) < -kNear);
+    const bool flip =
+        (nearZero(a) && nearZero(d) && above(b) && above(c)) || (nearZero(b) && nearZero(c) && above(a) && static_cast<double>(d) < -kNear);
     if (flip)
         return ImageOrientation::Flip;
     if (above(b) && above(c))

@@ -111,11 +111,9 @@ static bool rectOrDiscard(GfxState *state, Stream *str, bool inlineImg, long lon
     return false;
 }
 
-bool computeImageRect(GfxState *state, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool inlineImg,
-                      DeviceRect *rect)
+bool computeImageRect(GfxState *state, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool inlineImg, DeviceRect *rect)
 {
-    return rectOrDiscard(state, str, inlineImg,
-                         imageDataBytes(width, height, colorMap->getNumPixelComps(), colorMap->getBits()), rect);
+    return rectOrDiscard(state, str, inlineImg, imageDataBytes(width, height, colorMap->getNumPixelComps(), colorMap->getBits()), rect);
 }
 
 bool computeMaskRect(GfxState *state, Stream *str, int width, int height, bool inlineImg, DeviceRect *rect)

@@ -17,8 +17,7 @@ bool imageRectFromMatrix(const double ctm[6], DeviceRect *rect);
 
 // imageRectFromMatrix on the state's matrix. When it is degenerate, an inline image's data is
 // read and discarded first (a non-inline stream is not touched).
-bool computeImageRect(GfxState *state, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool inlineImg,
-                      DeviceRect *rect);
+bool computeImageRect(GfxState *state, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool inlineImg, DeviceRect *rect);
 // The same for an image mask (one component of one bit).
 bool computeMaskRect(GfxState *state, Stream *str, int width, int height, bool inlineImg, DeviceRect *rect);
 

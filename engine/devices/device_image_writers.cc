@@ -150,8 +150,7 @@ bool copyDctImage(Stream *str, const std::string &path, uint64_t maxBytes)
     return finish(std::move(file), path, fits);
 }
 
-bool writeImageBmp24(Stream *str, const std::string &path, int width, int height, GfxImageColorMap *colorMap,
-                     bool *dataRead)
+bool writeImageBmp24(Stream *str, const std::string &path, int width, int height, GfxImageColorMap *colorMap, bool *dataRead)
 {
     if (dataRead)
         *dataRead = false;

@@ -26,13 +26,11 @@ bool copyDctImage(Stream *str, const std::string &path, uint64_t maxBytes = kMax
 
 // 24 bits a pixel through the colour map, rows bottom-up. The stream is read through a pixel
 // reader of width × components × bits.
-bool writeImageBmp24(Stream *str, const std::string &path, int width, int height, GfxImageColorMap *colorMap,
-                     bool *dataRead = nullptr);
+bool writeImageBmp24(Stream *str, const std::string &path, int width, int height, GfxImageColorMap *colorMap, bool *dataRead = nullptr);
 
 // 1 bit a pixel: the stream's packed rows copied as they are, under a black-and-white palette
 // (white-and-black with `invert`). Missing data reads as 0xFF.
-bool writeImageBmp1(Stream *str, const std::string &path, int width, int height, bool invert,
-                    bool *dataRead = nullptr);
+bool writeImageBmp1(Stream *str, const std::string &path, int width, int height, bool invert, bool *dataRead = nullptr);
 
 // Row lengths in the file: ((width × bits + 31) / 32) × 4.
 uint32_t bmpStride(int width, int bitsPerPixel);

@@ -18,9 +18,7 @@ std::string escape(std::string_view text, bool quotes)
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
-        case '"':
-            out += quotes ? "&quot;" : "\"";
-            break;
+        case '"': out += quotes ? "&quot;" : "\""; break;
         default: out += c; break;
         }
     }

@@ -39,8 +39,8 @@ void HtmlFlowOutputDev::endPage()
     closeHtmlFile();
 }
 
-void HtmlFlowOutputDev::drawChar(GfxState *state, double x, double y, double dx, double dy, double, double,
-                                 CharCode code, int nBytes, const Unicode *u, int uLen)
+void HtmlFlowOutputDev::drawChar(GfxState *state, double x, double y, double dx, double dy, double, double, CharCode code, int nBytes,
+                                 const Unicode *u, int uLen)
 {
     const GlyphExtent glyph = glyphExtent(state, x, y, dx, dy, code, nBytes);
     const DevicePoint &p = glyph.origin;
@@ -74,14 +74,12 @@ void HtmlFlowOutputDev::placeImage(const DeviceImageFile &file)
 {
     flushHtmlParagraph();
     if (htmlFile)
-        writeHtmlImageLine(htmlFile, htmlImageName(file), std::abs(file.rect.x1 - file.rect.x0),
-                           std::abs(file.rect.y1 - file.rect.y0));
+        writeHtmlImageLine(htmlFile, htmlImageName(file), std::abs(file.rect.x1 - file.rect.x0), std::abs(file.rect.y1 - file.rect.y0));
 }
 
 void writeHtmlImageLine(FILE *file, const std::string &imageName, int width, int height)
 {
-    std::fprintf(file, "<p align=\"center\"><img src=\"Images/%s\" width=\"%d\" height=\"%d\"/></p>\r\n",
-                 imageName.c_str(), width, height);
+    std::fprintf(file, "<p align=\"center\"><img src=\"Images/%s\" width=\"%d\" height=\"%d\"/></p>\r\n", imageName.c_str(), width, height);
 }
 
 } // namespace velquin

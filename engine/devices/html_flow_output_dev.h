@@ -11,8 +11,7 @@
 
 namespace velquin {
 
-class HtmlFlowOutputDev : public HtmlOutputDev
-{
+class HtmlFlowOutputDev : public HtmlOutputDev {
 public:
     // The output path names the HTML file; its page files and the Images folder derive from
     // it. The folder is made here when it can be; the device stays ok until a page file cannot
@@ -22,8 +21,8 @@ public:
 
     void startPage(int pageNum, GfxState *state, XRef *xref) override;
     void endPage() override;
-    void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX, double originY, CharCode code,
-                  int nBytes, const Unicode *u, int uLen) override;
+    void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX, double originY, CharCode code, int nBytes,
+                  const Unicode *u, int uLen) override;
 
 private:
     void flushPendingText() override { flushHtmlParagraph(); }

@@ -74,16 +74,15 @@ void HtmlOutputDev::eoFill(GfxState *)
     flushPendingText();
 }
 
-void HtmlOutputDev::drawImageMask(GfxState *state, Object *, Stream *str, int width, int height, bool invert, bool,
-                                  bool inlineImg)
+void HtmlOutputDev::drawImageMask(GfxState *state, Object *, Stream *str, int width, int height, bool invert, bool, bool inlineImg)
 {
     DeviceImageFile file;
     if (writeDeviceImageMask(imageState, state, str, width, height, invert, inlineImg, ImageWriteOrder::RectFirst, &file))
         placeImage(file);
 }
 
-void HtmlOutputDev::drawImage(GfxState *state, Object *, Stream *str, int width, int height, GfxImageColorMap *colorMap,
-                              bool, const int *, bool inlineImg)
+void HtmlOutputDev::drawImage(GfxState *state, Object *, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool, const int *,
+                              bool inlineImg)
 {
     DeviceImageFile file;
     if (writeDeviceImage(imageState, state, str, width, height, colorMap, inlineImg, ImageWriteOrder::RectFirst, &file))

@@ -13,8 +13,7 @@
 
 namespace velquin {
 
-class HtmlOutputDev : public OutputDev
-{
+class HtmlOutputDev : public OutputDev {
 public:
     ~HtmlOutputDev() override;
 
@@ -25,7 +24,6 @@ public:
     // Completes and closes the file still open; false when some of the HTML written to any of
     // the device's files was lost (a full disk).
     bool finish();
-
 
     // A painted path ends the pending text; the path itself is not written.
     void stroke(GfxState *state) override;
@@ -38,8 +36,8 @@ public:
 
     void drawImageMask(GfxState *state, Object *ref, Stream *str, int width, int height, bool invert, bool interpolate,
                        bool inlineImg) override;
-    void drawImage(GfxState *state, Object *ref, Stream *str, int width, int height, GfxImageColorMap *colorMap,
-                   bool interpolate, const int *maskColors, bool inlineImg) override;
+    void drawImage(GfxState *state, Object *ref, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool interpolate,
+                   const int *maskColors, bool inlineImg) override;
 
 protected:
     // Derives basePath and the image folder from the output path (UTF-16).

@@ -10,7 +10,7 @@ namespace velquin {
 struct DeviceImageFile;
 
 struct HtmlPaths {
-    std::u16string basePath;    // the output path without the extension of its last component
+    std::u16string basePath; // the output path without the extension of its last component
     std::u16string imageFolder; // the output path's folder, then "Images/"
 };
 

@@ -43,13 +43,9 @@ const std::string &faceName(const GfxFont *font)
 
 } // namespace
 
-HtmlPosOutputDev::HtmlPosOutputDev(const char *path, int perPageFilesA)
-    : HtmlPosOutputDev(htmlWidePath(path).c_str(), perPageFilesA)
-{
-}
+HtmlPosOutputDev::HtmlPosOutputDev(const char *path, int perPageFilesA) : HtmlPosOutputDev(htmlWidePath(path).c_str(), perPageFilesA) { }
 
-HtmlPosOutputDev::HtmlPosOutputDev(const char16_t *path, int perPageFilesA)
-    : HtmlOutputDev(path), perPageFiles(perPageFilesA != 0)
+HtmlPosOutputDev::HtmlPosOutputDev(const char16_t *path, int perPageFilesA) : HtmlOutputDev(path), perPageFiles(perPageFilesA != 0)
 {
     const std::string folder = imageFolderPath();
     if (!platform::make_directory(folder) && !platform::is_directory(folder)) {
@@ -81,12 +77,11 @@ void HtmlPosOutputDev::endPage()
     if (perPageFiles)
         closeHtmlFile();
     else if (htmlFile)
-        std::fprintf(htmlFile, "<div style=\"position:absolute;top:%dpx;left:0px;\"><hr width=\"100%%\"/></div>\r\n",
-                     runningTop);
+        std::fprintf(htmlFile, "<div style=\"position:absolute;top:%dpx;left:0px;\"><hr width=\"100%%\"/></div>\r\n", runningTop);
 }
 
-void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double dx, double dy, double, double, CharCode code,
-                                int nBytes, const Unicode *u, int uLen)
+void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double dx, double dy, double, double, CharCode code, int nBytes,
+                                const Unicode *u, int uLen)
 {
     const GlyphExtent glyph = glyphExtent(state, x, y, dx, dy, code, nBytes);
     const DevicePoint &p = glyph.origin;
@@ -99,9 +94,8 @@ void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double dx, 
     const int bold = font ? font->isBold() : 0;
     const int italic = font ? font->isItalic() : 0;
 
-    const bool newRun = std::fabs(static_cast<double>(lastX) - p.x) > 2 * size ||
-                        std::fabs(static_cast<double>(lastY) - p.y) > size / 2 || bold != runBold ||
-                        italic != runItalic || faceNamesDiffer(name, runFontName);
+    const bool newRun = std::fabs(static_cast<double>(lastX) - p.x) > 2 * size || std::fabs(static_cast<double>(lastY) - p.y) > size / 2 ||
+        bold != runBold || italic != runItalic || faceNamesDiffer(name, runFontName);
     if (newRun) {
         flushPendingText();
         runX = static_cast<float>(p.x);
@@ -172,9 +166,7 @@ uint32_t htmlTextColor(GfxState *state)
 {
     GfxRGB rgb;
     state->getFillRGB(&rgb);
-    const auto byte = [](GfxColorComp c) {
-        return static_cast<uint32_t>(static_cast<int>(colToDbl(c) * 255 + 0.5)) & 0xFF;
-    };
+    const auto byte = [](GfxColorComp c) { return static_cast<uint32_t>(static_cast<int>(colToDbl(c) * 255 + 0.5)) & 0xFF; };
     return byte(rgb.r) << 16 | byte(rgb.g) << 8 | byte(rgb.b);
 }
 

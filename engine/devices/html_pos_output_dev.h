@@ -13,8 +13,7 @@
 
 namespace velquin {
 
-class HtmlPosOutputDev : public HtmlOutputDev
-{
+class HtmlPosOutputDev : public HtmlOutputDev {
 public:
     // Makes the Images folder beside the output path (not ok when it neither exists nor can be
     // made); in one-file mode opens the output path for appending and writes the header (not ok
@@ -24,8 +23,8 @@ public:
 
     void startPage(int pageNum, GfxState *state, XRef *xref) override;
     void endPage() override;
-    void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX, double originY, CharCode code,
-                  int nBytes, const Unicode *u, int uLen) override;
+    void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX, double originY, CharCode code, int nBytes,
+                  const Unicode *u, int uLen) override;
 
 private:
     // The pending run at its own position.

@@ -21,8 +21,7 @@
 
 namespace velquin {
 
-class OutputDev : public ::OutputDev
-{
+class OutputDev : public ::OutputDev {
 public:
     ~OutputDev() override;
 

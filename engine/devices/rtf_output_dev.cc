@@ -25,7 +25,7 @@ RtfDocument *currentRtfDocument = nullptr;
 
 namespace {
 
-constexpr int kRunBreakDistance = 10;  // pixels between baselines that begin a new run
+constexpr int kRunBreakDistance = 10; // pixels between baselines that begin a new run
 constexpr char16_t kNoMapping = 0xFFFD;
 
 // The picture files go to a folder of this device's own: names like "$PDF1.JPG" are predictable,
@@ -63,7 +63,7 @@ struct RtfOutputDev::CharStyle {
 };
 
 // The style fields a run and each of its characters both carry (RtfRun, RtfChar).
-template <typename T>
+template<typename T>
 void RtfOutputDev::copyStyle(T &target, const CharStyle &s)
 {
     target.y = s.top;
@@ -164,7 +164,8 @@ void RtfOutputDev::beginRun(const CharStyle &s)
     curElement->direction = RTF_DIRECTION_LRTB;
 }
 
-void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, double dy, double, double, CharCode code, int nBytes, const Unicode *u, int uLen)
+void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, double dy, double, double, CharCode code, int nBytes,
+                            const Unicode *u, int uLen)
 {
     if (!curPage)
         return;
@@ -201,7 +202,7 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
     // lastX is still the previous character's x here (of the run before, for a run's first).
     // Each term is held within the device's range, so the sum cannot overflow.
     const long long w = std::llabs(devicePixels(lastX - runStartX)) + static_cast<long long>(devicePixels(dx)) * nBytes +
-                        devicePixels(state->getCharSpace()) + 3LL * s.size + 15;
+        devicePixels(state->getCharSpace()) + 3LL * s.size + 15;
     if (curRun)
         setRunWidth(w, state->getPageWidth());
     lastX = static_cast<float>(s.tx);
@@ -276,7 +277,8 @@ void RtfOutputDev::addPicture(const DeviceImageFile &file)
     runStartY = 0;
 }
 
-void RtfOutputDev::drawImageMask(GfxState *state, Object *ref, Stream *str, int width, int height, bool invert, bool interpolate, bool inlineImg)
+void RtfOutputDev::drawImageMask(GfxState *state, Object *ref, Stream *str, int width, int height, bool invert, bool interpolate,
+                                 bool inlineImg)
 {
     if (imageState.imageFolder.empty()) {
         OutputDev::drawImageMask(state, ref, str, width, height, invert, interpolate, inlineImg); // skips inline data
@@ -287,8 +289,8 @@ void RtfOutputDev::drawImageMask(GfxState *state, Object *ref, Stream *str, int 
         addPicture(file);
 }
 
-void RtfOutputDev::drawImage(GfxState *state, Object *ref, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool interpolate, const int *maskColors,
-                             bool inlineImg)
+void RtfOutputDev::drawImage(GfxState *state, Object *ref, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool interpolate,
+                             const int *maskColors, bool inlineImg)
 {
     if (imageState.imageFolder.empty()) {
         OutputDev::drawImage(state, ref, str, width, height, colorMap, interpolate, maskColors, inlineImg);

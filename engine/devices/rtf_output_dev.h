@@ -21,8 +21,7 @@ namespace velquin {
 // The document the RTF export is filling; set by the export for the length of one call.
 extern RtfDocument *currentRtfDocument;
 
-class RtfOutputDev : public OutputDev
-{
+class RtfOutputDev : public OutputDev {
 public:
     RtfOutputDev();
     ~RtfOutputDev() override;
@@ -31,11 +30,12 @@ public:
 
     void startPage(int pageNum, GfxState *state, XRef *xref) override;
     void endPage() override;
-    void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX, double originY, CharCode code, int nBytes, const Unicode *u,
-                  int uLen) override;
-    void drawImageMask(GfxState *state, Object *ref, Stream *str, int width, int height, bool invert, bool interpolate, bool inlineImg) override;
-    void drawImage(GfxState *state, Object *ref, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool interpolate, const int *maskColors,
-                   bool inlineImg) override;
+    void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX, double originY, CharCode code, int nBytes,
+                  const Unicode *u, int uLen) override;
+    void drawImageMask(GfxState *state, Object *ref, Stream *str, int width, int height, bool invert, bool interpolate,
+                       bool inlineImg) override;
+    void drawImage(GfxState *state, Object *ref, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool interpolate,
+                   const int *maskColors, bool inlineImg) override;
 
     // The folder that holds this device's picture files, with a trailing "/"; empty when none
     // could be made (then no picture is written).
@@ -50,7 +50,7 @@ private:
     // Appends one RtfChar of the character's style to the pending run.
     void addChar(const CharStyle &style, int32_t x, int32_t width, char16_t unit);
     void addPicture(const DeviceImageFile &file);
-    template <typename T>
+    template<typename T>
     static void copyStyle(T &target, const CharStyle &style);
 
     bool ok = true;
@@ -58,7 +58,7 @@ private:
     RtfElement *curElement = nullptr;
     RtfRun *curRun = nullptr;
     RtfChar *lastChar = nullptr; // the pending run's last character
-    WordGap wordGap;             // the last glyph drawn, for the spaces between words
+    WordGap wordGap; // the last glyph drawn, for the spaces between words
     int runFlags = -1;
     double runStartX = 0;
     float runStartY = 0;

@@ -102,7 +102,8 @@ void TextOutputDev::updateFont(GfxState *state)
         text->updateFont(state);
 }
 
-void TextOutputDev::drawChar(GfxState *state, double x, double y, double dx, double dy, double, double, CharCode c, int nBytes, const Unicode *u, int uLen)
+void TextOutputDev::drawChar(GfxState *state, double x, double y, double dx, double dy, double, double, CharCode c, int nBytes,
+                             const Unicode *u, int uLen)
 {
     if (actualText)
         actualText->addChar(state, x, y, dx, dy, c, nBytes, u, uLen);

@@ -19,8 +19,7 @@ class TextPage;
 
 namespace velquin {
 
-class TextOutputDev : public OutputDev
-{
+class TextOutputDev : public OutputDev {
 public:
     // Opens the named file for appending; a null name writes nothing (the device is still ok).
     // `append` is not used: the file is always appended to, and the text export has already
@@ -50,7 +49,8 @@ public:
 
     void beginString(GfxState *, const GooString *) override { }
     void endString(GfxState *) override { }
-    void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX, double originY, CharCode c, int nBytes, const Unicode *u, int uLen) override;
+    void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX, double originY, CharCode c, int nBytes,
+                  const Unicode *u, int uLen) override;
     // Marked content with an /ActualText replaces the glyphs' own text, as in poppler's device.
     void beginActualText(GfxState *state, const GooString *text) override;
     void endActualText(GfxState *state) override;

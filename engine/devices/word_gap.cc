@@ -58,11 +58,18 @@ bool WordGap::separates(const GlyphExtent &g) const
 bool isDrawnSpace(char32_t u)
 {
     switch (u) {
-    case 0x09: case 0x0A: case 0x0D: case 0x20: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
-    case 0x202F: case 0x205F: case 0x3000:
-        return true;
-    default:
-        return u >= 0x2000 && u <= 0x200A;
+    case 0x09:
+    case 0x0A:
+    case 0x0D:
+    case 0x20:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000: return true;
+    default: return u >= 0x2000 && u <= 0x200A;
     }
 }
 

@@ -28,8 +28,7 @@ GlyphExtent glyphExtent(GfxState *state, double x, double y, double dx, double d
 // it starts farther along the baseline than the last one's end by more than a word gap, it
 // moves back before the last one (a line that goes on at its left margin, text drawn again
 // from the left), or it stands on another line (more than a font size across the baseline).
-class WordGap
-{
+class WordGap {
 public:
     // Fraction of the font size: a gap wider than this separates words. Measured against
     // pdftotext's word breaks on real documents (TeX, Ghostscript, Distiller, ReportLab and
@@ -56,7 +55,7 @@ public:
     void forget() { hasLast = false; }
 
 private:
-    GlyphExtent lastGlyph {};
+    GlyphExtent lastGlyph{};
     bool hasLast = false;
 };
 

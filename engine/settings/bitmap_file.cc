@@ -32,7 +32,8 @@ int depthForDisplay(int displayBits)
 
 int saveBitmapToFile(const platform::Bitmap *bitmap, const char *fileName)
 {
-    if (!bitmap || !fileName || bitmap->width <= 0 || bitmap->height <= 0 || bitmap->pixels.size() != size_t(bitmap->width) * size_t(bitmap->height))
+    if (!bitmap || !fileName || bitmap->width <= 0 || bitmap->height <= 0 ||
+        bitmap->pixels.size() != size_t(bitmap->width) * size_t(bitmap->height))
         return 0;
     const int depth = depthForDisplay(platform::display_bits_per_pixel());
     if (depth != 24)

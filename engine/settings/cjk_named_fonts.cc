@@ -38,7 +38,8 @@ const CjkNamedFont cjkNamedFontTab[kCjkNamedFontSlots] = {
 // settings, a CID font whose name the engine registered gets that TrueType file; else one whose
 // collection has a registered font gets that, when the file exists; everything else, and every
 // look-up of another settings object, goes on to poppler's own look-up.
-GooString *GlobalParams::findSystemFontFile(const GfxFont *font, SysFontType *type, int *fontNum, GooString *substituteFontName, const GooString *base14Name)
+GooString *GlobalParams::findSystemFontFile(const GfxFont *font, SysFontType *type, int *fontNum, GooString *substituteFontName,
+                                            const GooString *base14Name)
 {
     if (this == velquin::engineSettings().params && font && font->isCIDFont()) {
         const std::string *path = font->getName() ? velquin::findNamedCIDFontTT(*font->getName()) : nullptr;

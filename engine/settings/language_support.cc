@@ -15,11 +15,14 @@
 // Poppler keeps its adders private, but exports them: the engine registers its CID-to-Unicode
 // and Unicode-map files in poppler's own tables through them (each replaces an earlier entry
 // of its key), so poppler's look-ups find them unchanged.
-__attribute__((visibility("default"))) void poppler_addCIDToUnicode(GlobalParams *, const GooString *collection, const GooString *file) asm("_ZN12GlobalParams15addCIDToUnicodeEPK9GooStringS2_");
-__attribute__((visibility("default"))) void poppler_addUnicodeMap(GlobalParams *, const GooString *encoding, const GooString *file) asm("_ZN12GlobalParams13addUnicodeMapEPK9GooStringS2_");
+__attribute__((visibility("default"))) void poppler_addCIDToUnicode(GlobalParams *, const GooString *collection, const GooString *file) asm(
+    "_ZN12GlobalParams15addCIDToUnicodeEPK9GooStringS2_");
+__attribute__((visibility("default"))) void poppler_addUnicodeMap(GlobalParams *, const GooString *encoding, const GooString *file) asm(
+    "_ZN12GlobalParams13addUnicodeMapEPK9GooStringS2_");
 // Reads a glyph-name-to-Unicode file into the settings' table at once (poppler keeps no list of
 // such files, only their contents).
-__attribute__((visibility("default"))) void poppler_parseNameToUnicode(GlobalParams *, const GooString *file) asm("_ZN12GlobalParams18parseNameToUnicodeEPK9GooString");
+__attribute__((visibility("default"))) void poppler_parseNameToUnicode(GlobalParams *, const GooString *file) asm(
+    "_ZN12GlobalParams18parseNameToUnicodeEPK9GooString");
 
 namespace velquin {
 
@@ -63,7 +66,7 @@ const Row kCMapRows[] = {
 struct FontRow {
     const char *collection;
     const char *collectionFile; // tried first
-    const char *singleFile;     // registered when the collection file is missing
+    const char *singleFile; // registered when the collection file is missing
 };
 
 const FontRow kFontRows[] = {
@@ -248,7 +251,8 @@ FILE *openInFolder(const std::string &folder, const GooString *name)
 FILE *GlobalParams::findCMapFile(const GooString *collection, const GooString *cMapName)
 {
     if (this != velquin::engineSettings().params) {
-        const auto original = velquin::popplerOriginalAs<FILE *(*)(GlobalParams *, const GooString *, const GooString *)>(velquin::Replaced::FindCMapFile);
+        const auto original =
+            velquin::popplerOriginalAs<FILE *(*)(GlobalParams *, const GooString *, const GooString *)>(velquin::Replaced::FindCMapFile);
         return original ? original(this, collection, cMapName) : nullptr;
     }
     const std::string *folder = collection ? velquin::findCMapFolder(collection->toStr()) : nullptr;
@@ -260,7 +264,8 @@ FILE *GlobalParams::findCMapFile(const GooString *collection, const GooString *c
 FILE *GlobalParams::findToUnicodeFile(const GooString *name)
 {
     if (this != velquin::engineSettings().params) {
-        const auto original = velquin::popplerOriginalAs<FILE *(*)(GlobalParams *, const GooString *)>(velquin::Replaced::FindToUnicodeFile);
+        const auto original =
+            velquin::popplerOriginalAs<FILE *(*)(GlobalParams *, const GooString *)>(velquin::Replaced::FindToUnicodeFile);
         return original ? original(this, name) : nullptr;
     }
     for (const std::string &folder : velquin::toUnicodeFolders())

@@ -26,12 +26,12 @@ constexpr size_t kMaxFontsFolder = 242;
 extern char rcPath[kRcPathBuffer];
 
 enum class LanguageTable {
-    CIDToUnicode,   // collection -> .cidToUnicode file (poppler's getCIDToUnicode)
-    UnicodeMap,     // encoding -> .unicodeMap file (poppler's getUnicodeMapFile)
-    CMapFolder,     // collection -> CMap folder (findCMapFile, replaced)
+    CIDToUnicode, // collection -> .cidToUnicode file (poppler's getCIDToUnicode)
+    UnicodeMap, // encoding -> .unicodeMap file (poppler's getUnicodeMapFile)
+    CMapFolder, // collection -> CMap folder (findCMapFile, replaced)
     ToUnicodeFolder, // one ordered list of folders (findToUnicodeFile, replaced)
     CIDDisplayFont, // collection -> TrueType file (findSystemFontFile, replaced)
-    NameToUnicode,  // a glyph-name table read into the settings (poppler-data layout only)
+    NameToUnicode, // a glyph-name table read into the settings (poppler-data layout only)
 };
 
 struct LanguageEntry {

@@ -18,11 +18,11 @@ constexpr size_t kCount = static_cast<size_t>(Replaced::Count);
 
 // In the order of Replaced; each is also listed in cmake/interposed.txt.
 constexpr const char *kNames[kCount] = {
-        "_ZN12GlobalParams18findSystemFontFileEPK7GfxFontP11SysFontTypePiP9GooStringPKS6_",
-        "_ZN12GlobalParams17findToUnicodeFileEPK9GooString",
-        "_ZN12GlobalParams12findCMapFileEPK9GooStringS2_",
-        "_ZN6PDFDoc15checkEncryptionERKSt8optionalI9GooStringES4_",
-        "_Z16setErrorCallbackPFv13ErrorCategoryxPKcE",
+    "_ZN12GlobalParams18findSystemFontFileEPK7GfxFontP11SysFontTypePiP9GooStringPKS6_",
+    "_ZN12GlobalParams17findToUnicodeFileEPK9GooString",
+    "_ZN12GlobalParams12findCMapFileEPK9GooStringS2_",
+    "_ZN6PDFDoc15checkEncryptionERKSt8optionalI9GooStringES4_",
+    "_Z16setErrorCallbackPFv13ErrorCategoryxPKcE",
 };
 
 // A function that only libpoppler defines, to find it by.
@@ -72,7 +72,7 @@ void collectSlots(const dl_phdr_info *info, ObjectSlots *out)
     const auto absolute = [base](ElfW(Addr) p) { return p < base ? p + base : p; };
     const ElfW(Sym) *symbols = nullptr;
     const char *strings = nullptr;
-    const ElfW(Rela) *tables[2] = {};
+    const ElfW(Rela) * tables[2] = {};
     size_t sizes[2] = {};
     for (const ElfW(Dyn) *d = dynamic; d->d_tag != DT_NULL; ++d) {
         switch (d->d_tag) {
@@ -132,7 +132,7 @@ class Replacements {
 public:
     Replacements()
     {
-        Dl_info self {};
+        Dl_info self{};
         if (!dladdr(reinterpret_cast<void *>(&anchor), &self))
             return;
         // Our own object: a shared library, or the program itself when the engine is linked in.
@@ -142,7 +142,7 @@ public:
                 dlclose(own);
             own = dlopen(nullptr, RTLD_LAZY);
         }
-        Dl_info poppler {};
+        Dl_info poppler{};
         void *probe = own ? dlsym(own, kPopplerProbe) : nullptr;
         if (!probe || !dladdr(probe, &poppler))
             return;
@@ -179,14 +179,14 @@ private:
 #if VELQUIN_CAN_REDIRECT
         std::vector<ObjectSlots> objects;
         dl_iterate_phdr(
-                [](dl_phdr_info *info, size_t, void *data) {
-                    auto *all = static_cast<std::vector<ObjectSlots> *>(data);
-                    all->emplace_back();
-                    all->back().base = info->dlpi_addr;
-                    collectSlots(info, &all->back());
-                    return 0;
-                },
-                &objects);
+            [](dl_phdr_info *info, size_t, void *data) {
+                auto *all = static_cast<std::vector<ObjectSlots> *>(data);
+                all->emplace_back();
+                all->back().base = info->dlpi_addr;
+                collectSlots(info, &all->back());
+                return 0;
+            },
+            &objects);
         // Poppler's own calls decide: a function whose slot in libpoppler already holds our
         // definition was found first by the dynamic linker.
         for (const ObjectSlots &o : objects)

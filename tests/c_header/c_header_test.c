@@ -9,10 +9,8 @@
 static int plugin_layouts_hold(void)
 {
     return offsetof(PlugEntry, factory) == 32 && sizeof(PlugEntry) == 32 + sizeof(void *) &&
-           offsetof(PlugRegistry, count) == 256 * sizeof(PlugEntry) &&
-           offsetof(PlugManager, registry) == sizeof(void *) &&
-           offsetof(PlugModuleOps, Release) == 2 * sizeof(void *) &&
-           offsetof(PlugModuleOps, Run) == 4 * sizeof(void *);
+        offsetof(PlugRegistry, count) == 256 * sizeof(PlugEntry) && offsetof(PlugManager, registry) == sizeof(void *) &&
+        offsetof(PlugModuleOps, Release) == 2 * sizeof(void *) && offsetof(PlugModuleOps, Run) == 4 * sizeof(void *);
 }
 
 int main(int argc, char **argv)

@@ -70,7 +70,7 @@ TEST_F(DeviceImagePipeline, SmallImagesOnlyInRectFirst)
         bool rectFirst; // whether RectFirst writes it
     } cases[] = {
         {3, -5, false}, // 2 by 4: area 8
-        {4, -4, true},  // 3 by 3: area 9
+        {4, -4, true}, // 3 by 3: area 9
         {3, -3, false}, // drawn over 3 by 3 pixels: 2 by 2
     };
     for (const auto &c : cases) {

@@ -17,13 +17,13 @@ TEST(DeviceImageRect, BoxesOfTheMatrix)
 {
     const RectCase cases[] = {
         {{100, 0, 0, -100, 10, 300}, true, {10, 200, 109, 299}}, // upright, y down
-        {{100, 0, 0, -100, 10, 20}, true, {10, -79, 109, 20}},   // R(-80) truncates to -79
+        {{100, 0, 0, -100, 10, 20}, true, {10, -79, 109, 20}}, // R(-80) truncates to -79
         {{0, -50, -80, 0, 200, 300}, true, {120, 251, 199, 300}}, // turned
         {{-100, 0, 0, -100, 110, 300}, true, {11, 200, 110, 299}}, // mirrored
-        {{3, 0, 0, -3, 0, 3}, true, {0, 0, 2, 2}},                // 3 by 3 pixels: 2 by 2 box
-        {{1e-4, 0, 0, 1e-3, 5, 5}, false, {}},                    // |ad - bc| = 1e-7
-        {{1, 2, 2, 4, 0, 0}, false, {}},                          // singular
-        {{1e30, 0, 0, -1e30, 0, 0}, false, {}},                   // beyond any page
+        {{3, 0, 0, -3, 0, 3}, true, {0, 0, 2, 2}}, // 3 by 3 pixels: 2 by 2 box
+        {{1e-4, 0, 0, 1e-3, 5, 5}, false, {}}, // |ad - bc| = 1e-7
+        {{1, 2, 2, 4, 0, 0}, false, {}}, // singular
+        {{1e30, 0, 0, -1e30, 0, 0}, false, {}}, // beyond any page
     };
     for (const RectCase &c : cases) {
         DeviceRect rect{-7, -7, -7, -7};

@@ -30,7 +30,7 @@ std::string mappedFontResources(PdfBuilder &pdf, const std::vector<std::string> 
                        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                        "/CMapName /Mapped-UCS def\n/CMapType 2 def\n"
                        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n" +
-                       std::to_string(mappings.size()) + " beginbfchar\n";
+        std::to_string(mappings.size()) + " beginbfchar\n";
     char code[24];
     for (size_t i = 0; i < mappings.size(); ++i) {
         std::snprintf(code, sizeof code, "%04zX", i + 1);
@@ -108,14 +108,14 @@ TEST(DeviceWords, WordsPlacedApartByPositioningAreSeparated)
         std::string content;
         std::string positioned, flowing, rtf;
     } cases[] = {
-        {"TJ offsets", "BT /F1 12 Tf 72 700 Td [(Lorem) -333 (ipsum) -333 (dolor)] TJ ET", "Lorem ipsum dolor",
-         "Lorem ipsum dolor", "Lorem ipsum dolor"},
+        {"TJ offsets", "BT /F1 12 Tf 72 700 Td [(Lorem) -333 (ipsum) -333 (dolor)] TJ ET", "Lorem ipsum dolor", "Lorem ipsum dolor",
+         "Lorem ipsum dolor"},
         {"Td move", "BT /F1 12 Tf 72 700 Td (Lorem) Tj 40 0 Td (ipsum) Tj ET", "Lorem ipsum", "Lorem ipsum", "Lorem ipsum"},
         // A kerned pair overlaps, and an offset of less than a tenth of the size is no gap.
         {"kerning", "BT /F1 12 Tf 72 700 Td [(W) 80 (ord) -50 (s)] TJ ET", "Words", "Words", "Words"},
         // Spaces the PDF draws get no second one, whatever the gap after them.
-        {"drawn spaces", "BT /F1 12 Tf 72 700 Td [(Lorem ) -900 (ipsum)] TJ 6 Tw ( dolor sit) Tj ET",
-         "Lorem ipsum dolor sit", "Lorem ipsum dolor sit", "Lorem ipsum dolor sit"},
+        {"drawn spaces", "BT /F1 12 Tf 72 700 Td [(Lorem ) -900 (ipsum)] TJ 6 Tw ( dolor sit) Tj ET", "Lorem ipsum dolor sit",
+         "Lorem ipsum dolor sit", "Lorem ipsum dolor sit"},
         // Along a turned baseline: the gap is measured along it, not across.
         {"turned text", "BT 0 1 -1 0 300 300 Tm /F1 12 Tf [(ab) -500 (cd)] TJ ET", "a|b|c|d", "ab cd", "ab|cd"},
         // A line that goes on at the left margin within the RTF's 10 pixels.
@@ -141,7 +141,9 @@ TEST(DeviceWords, EveryUnitOfAMappingIsKept)
         std::string text;
     } cases[] = {
         {"ligature", "<0001000200030008000100020003>", "find find"},
-        {"beyond the BMP", "<000400060004>", "\xF0\x9D\x90\x80" "a\xF0\x9D\x90\x80"},
+        {"beyond the BMP", "<000400060004>",
+         "\xF0\x9D\x90\x80"
+         "a\xF0\x9D\x90\x80"},
         {"U+0000 skipped, the text goes on", "<00060005000800060007>", "ab ab"},
     };
     for (const auto &c : cases) {

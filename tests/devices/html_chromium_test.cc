@@ -33,8 +33,8 @@ struct Raster {
 Raster readRaster(const std::string &path)
 {
     Raster r;
-    runCommand("convert '" + path + "' -background white -extent " + std::to_string(kWidth) + "x" +
-                   std::to_string(kHeight) + " -depth 8 rgb:-",
+    runCommand("convert '" + path + "' -background white -extent " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                   " -depth 8 rgb:-",
                &r.rgb);
     return r;
 }
@@ -69,8 +69,8 @@ TEST(HtmlChromium, PositionedPageShowsTextAndPictureInPlace)
     PageContent page;
     page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >> /XObject << /J " + std::to_string(jpeg) + " 0 R >>";
     // Words of 30 pt (40 px) at three places, and a dark picture 120 pt square.
-    page.content = textLine("F1", 30, 72, 700, "HIH") + textLine("F1", 30, 400, 450, "HIH") +
-                   textLine("F1", 30, 150, 150, "HIH") + "q 120 0 0 120 360 100 cm /J Do Q\n";
+    page.content = textLine("F1", 30, 72, 700, "HIH") + textLine("F1", 30, 400, 450, "HIH") + textLine("F1", 30, 150, 150, "HIH") +
+        "q 120 0 0 120 360 100 cm /J Do Q\n";
     pdf.addPage(page);
     TempDir dir;
     ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
@@ -82,9 +82,10 @@ TEST(HtmlChromium, PositionedPageShowsTextAndPictureInPlace)
     const std::string shot = dir.file("shot.png");
     ASSERT_EQ(runCommand("timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
                          " --disable-background-networking --disable-component-update --disable-sync"
-                         " --user-data-dir='" + dir.file("profile") + "' --hide-scrollbars --window-size=" +
-                         std::to_string(kWidth) + "," + std::to_string(kHeight) + " --screenshot='" + shot +
-                         "' 'file://" + dir.file("page0001.html") + "' >/dev/null 2>&1"),
+                         " --user-data-dir='" +
+                         dir.file("profile") + "' --hide-scrollbars --window-size=" + std::to_string(kWidth) + "," +
+                         std::to_string(kHeight) + " --screenshot='" + shot + "' 'file://" + dir.file("page0001.html") +
+                         "' >/dev/null 2>&1"),
               0);
     ASSERT_EQ(runCommand("pdftoppm -r 96 -png -singlefile '" + dir.file("in.pdf") + "' '" + dir.file("ref") + "'"), 0);
     const Raster html = readRaster(shot), ref = readRaster(dir.file("ref.png"));

@@ -73,21 +73,21 @@ TEST(HtmlFlowRules, ParagraphBreaks)
 {
     // 12 pt is 16 px. A step of 12 pt (16 px) is not more than the font size: no break, even
     // after a short line. A line joined to its paragraph is one word break.
-    EXPECT_EQ(flowBody(textLine("F1", 12, 72, 700, "A long line that is the widest") +
-                       textLine("F1", 12, 72, 688, "short") + textLine("F1", 12, 72, 676, "next")),
+    EXPECT_EQ(flowBody(textLine("F1", 12, 72, 700, "A long line that is the widest") + textLine("F1", 12, 72, 688, "short") +
+                       textLine("F1", 12, 72, 676, "next")),
               "<p>A long line that is the widest short next</p>\r\n");
     // A step of 20 pt after a short line ends the paragraph; after a line that reaches the
     // rightmost character it does not.
     EXPECT_EQ(flowBody(textLine("F1", 12, 72, 700, "A long line that is the widest") +
-                       textLine("F1", 12, 72, 680, "A long line that is the widest!") +
-                       textLine("F1", 12, 72, 660, "short") + textLine("F1", 12, 72, 640, "after")),
+                       textLine("F1", 12, 72, 680, "A long line that is the widest!") + textLine("F1", 12, 72, 660, "short") +
+                       textLine("F1", 12, 72, 640, "after")),
               "<p>A long line that is the widest A long line that is the widest! short</p>\r\n<p>after</p>\r\n");
 }
 
 TEST(HtmlFlowRules, PathsEndParagraphsSkippedImagesDoNot)
 {
     const std::string small = "q 2.25 0 0 2.25 300 300 cm /G Do Q\n"; // 3 by 3 px: no file
-    const std::string flat = "q 30 0 0 0 300 300 cm /G Do Q\n";       // degenerate
+    const std::string flat = "q 30 0 0 0 300 300 cm /G Do Q\n"; // degenerate
     EXPECT_EQ(flowBody("BT /F1 12 Tf 72 700 Td (one) Tj ET\n" + small + flat + "BT /F1 12 Tf 72 700 Td (two) Tj ET\n"),
               "<p>one two</p>\r\n"); // drawn again from the left: a word break
     EXPECT_EQ(flowBody("BT /F1 12 Tf 72 700 Td (one) Tj ET\n0 0 10 10 re f\nBT /F1 12 Tf 72 700 Td (two) Tj ET\n"),

@@ -42,14 +42,14 @@ std::string fixturePdf()
         const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /" + name + " /Flags " + std::to_string(flags) +
                                        " /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 718 /Descent -207"
                                        " /CapHeight 718 /StemV 80 >>");
-        return pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /" + name + " /FontDescriptor " +
-                       std::to_string(descriptor) + " 0 R /Encoding /WinAnsiEncoding >>");
+        return pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /" + name + " /FontDescriptor " + std::to_string(descriptor) +
+                       " 0 R /Encoding /WinAnsiEncoding >>");
     };
     const int bold = described("Helvetica-Bold", 32 + (1 << 18));
     const int italic = described("Times-Italic", 32 + 64);
     const int boldItalic = described("Helvetica-BoldOblique", 32 + 64 + (1 << 18));
-    const std::string fonts = "/Font << /F1 " + std::to_string(helvetica) + " 0 R /F2 " + std::to_string(bold) +
-                              " 0 R /F3 " + std::to_string(italic) + " 0 R /F4 " + std::to_string(boldItalic) + " 0 R >>";
+    const std::string fonts = "/Font << /F1 " + std::to_string(helvetica) + " 0 R /F2 " + std::to_string(bold) + " 0 R /F3 " +
+        std::to_string(italic) + " 0 R /F4 " + std::to_string(boldItalic) + " 0 R >>";
     PageContent text;
     text.resources = fonts;
     text.content = "BT /F1 12 Tf 72 720 Td (Plain a<b & c>d, \"quoted\") Tj ET\n"
@@ -64,26 +64,30 @@ std::string fixturePdf()
     const int jpeg = pdf.jpegImage(kJpegWidth, kJpegHeight, 3, fixtureJpeg());
     const int mask = pdf.addStream("/Type /XObject /Subtype /Image /Width 16 /Height 4 /ImageMask true /BitsPerComponent 1",
                                    std::string("\xF0\x0F\x0F\xF0\xAA\x55\x00\xFF", 8));
-    const int oneBit = pdf.addStream(
-        "/Type /XObject /Subtype /Image /Width 8 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0]",
-        std::string("\x0F\xF0", 2));
+    const int oneBit =
+        pdf.addStream("/Type /XObject /Subtype /Image /Width 8 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0]",
+                      std::string("\x0F\xF0", 2));
     const int grey = pdf.rawImage(2, 2, 1, std::string("\x00\x40\x80\xFF", 4));
     std::string inlineRgb = "EI EI EI EI ";
     inlineRgb += std::string(48 - inlineRgb.size(), '\x7F');
     PageContent images;
-    images.resources = fonts + " /XObject << /Im1 " + std::to_string(jpeg) + " 0 R /Mk " + std::to_string(mask) +
-                       " 0 R /Ob " + std::to_string(oneBit) + " 0 R /Gr " + std::to_string(grey) + " 0 R >>";
+    images.resources = fonts + " /XObject << /Im1 " + std::to_string(jpeg) + " 0 R /Mk " + std::to_string(mask) + " 0 R /Ob " +
+        std::to_string(oneBit) + " 0 R /Gr " + std::to_string(grey) + " 0 R >>";
     images.content = "BT /F1 12 Tf 72 740 Td (Images) Tj ET\n"
                      "q 90 0 0 60 72 600 cm /Im1 Do Q\n"
                      "q 90 0 0 -60 200 660 cm /Im1 Do Q\n"
                      "q 90 30 30 60 320 600 cm /Im1 Do Q\n"
-                     "q 30 0 0 30 72 500 cm BI /W 4 /H 4 /CS /RGB /BPC 8 ID " + inlineRgb + " EI Q\n"
-                     "q 0.0001 0 0 0.001 10 10 cm BI /W 4 /H 4 /CS /RGB /BPC 8 ID " + inlineRgb + " EI Q\n"
-                     "0 0.5 0 rg q 48 0 0 12 150 500 cm /Mk Do Q\n"
-                     "q 24 0 0 6 250 500 cm /Ob Do Q\n"
-                     "q 15 0 0 15 300 500 cm /Gr Do Q\n"
-                     "q 2.25 0 0 2.25 350 500 cm /Gr Do Q\n"
-                     "BT /F1 12 Tf 0 0 0 rg 72 400 Td (After the images) Tj ET\n";
+                     "q 30 0 0 30 72 500 cm BI /W 4 /H 4 /CS /RGB /BPC 8 ID " +
+        inlineRgb +
+        " EI Q\n"
+        "q 0.0001 0 0 0.001 10 10 cm BI /W 4 /H 4 /CS /RGB /BPC 8 ID " +
+        inlineRgb +
+        " EI Q\n"
+        "0 0.5 0 rg q 48 0 0 12 150 500 cm /Mk Do Q\n"
+        "q 24 0 0 6 250 500 cm /Ob Do Q\n"
+        "q 15 0 0 15 300 500 cm /Gr Do Q\n"
+        "q 2.25 0 0 2.25 350 500 cm /Gr Do Q\n"
+        "BT /F1 12 Tf 0 0 0 rg 72 400 Td (After the images) Tj ET\n";
     pdf.addPage(images);
 
     pdf.addPage(PageContent());

@@ -66,10 +66,10 @@ TEST(HtmlPosRules, RunBreaksAndContinuations)
     TempDir dir;
     // 12 pt is 16 px: a gap over 32 px or a rise over 8 px starts a run.
     const std::string html = convertPage(dir, "Helvetica;Helvetica,Bold;Times-Roman",
-                                         "BT /F1 12 Tf 72 700 Td (ab) Tj 60 0 Td (c) Tj ET\n"  // gap: 2 runs
-                                         "BT /F1 12 Tf 72 650 Td (x) Tj 7 Ts (2) Tj 0 Ts ET\n"      // superscript
+                                         "BT /F1 12 Tf 72 700 Td (ab) Tj 60 0 Td (c) Tj ET\n" // gap: 2 runs
+                                         "BT /F1 12 Tf 72 650 Td (x) Tj 7 Ts (2) Tj 0 Ts ET\n" // superscript
                                          "BT /F1 12 Tf 72 600 Td (one) Tj /F2 12 Tf (two) Tj ET\n" // prefix name
-                                         "BT /F1 12 Tf 72 550 Td (gr) Tj /F3 12 Tf (ow) Tj ET\n"   // other face
+                                         "BT /F1 12 Tf 72 550 Td (gr) Tj /F3 12 Tf (ow) Tj ET\n" // other face
                                          "BT /F1 12 Tf 72 500 Td (Size ) Tj /F1 15 Tf 1 0 0 rg (up) Tj ET\n");
     const std::vector<std::string> runs = runLines(html);
     ASSERT_EQ(runs.size(), 8u) << html;
@@ -96,8 +96,8 @@ TEST(HtmlPosRules, PagesStackInOneFileAndAppendingAddsADocument)
     PageContent a, b;
     a.resources = b.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
     a.content = b.content = textLine("F1", 12, 0, 780, "top");
-    a.mediaBox = "0 0 612 792";      // 1056 px
-    b.mediaBox = "0 0 612 841.875";  // 1122.5 px
+    a.mediaBox = "0 0 612 792"; // 1056 px
+    b.mediaBox = "0 0 612 841.875"; // 1122.5 px
     b.content = textLine("F1", 12, 0, 829.875, "top");
     pdf.addPage(a);
     pdf.addPage(b);
@@ -137,7 +137,10 @@ TEST(HtmlPosRules, ImageBeforeAnyTextSitsOnePixelAbove)
     ASSERT_EQ(PDF2HTM(doc, "1", dir.file("out.html").c_str(), 0, 0, nullptr), 0);
     doc.reset();
     // The box's top is (792 - 630) × 4/3 = 216; fontSize is still -1.
-    EXPECT_THAT(readFile(dir.file("out.html")), HasSubstr("<div style=\"position:absolute;top:215px;left:96px;\"><img src=\"Images/$PDF1.BMP\" width=\"39\" height=\"39\"/></div>\r\n"));
+    EXPECT_THAT(
+        readFile(dir.file("out.html")),
+        HasSubstr(
+            "<div style=\"position:absolute;top:215px;left:96px;\"><img src=\"Images/$PDF1.BMP\" width=\"39\" height=\"39\"/></div>\r\n"));
 }
 
 TEST(HtmlPosRules, FaceNamesCannotBreakOutOfTheirAttribute)
@@ -153,8 +156,8 @@ TEST(HtmlPosRules, LongFaceNamesAreComparedWhole)
     TempDir dir;
     const std::string base(70, 'F'), longer = base + ",Bold", other = base.substr(0, 66) + "G";
     // A name that begins with the run's continues it; one that differs only after byte 63 does not.
-    const std::string html = convertPage(dir, base + ";" + longer + ";" + other,
-                                         "BT /F1 12 Tf 72 700 Td (a) Tj /F2 12 Tf (b) Tj /F3 12 Tf (c) Tj ET\n");
+    const std::string html =
+        convertPage(dir, base + ";" + longer + ";" + other, "BT /F1 12 Tf 72 700 Td (a) Tj /F2 12 Tf (b) Tj /F3 12 Tf (c) Tj ET\n");
     const std::vector<std::string> runs = runLines(html);
     ASSERT_EQ(runs.size(), 2u) << html;
     EXPECT_THAT(runs[0], HasSubstr("face=\"" + base + "\" style=\"font-size:16px\">ab</font>"));

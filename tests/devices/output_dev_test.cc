@@ -17,8 +17,7 @@ using namespace velquin;
 namespace {
 
 // What poppler requires of any device, and nothing more.
-class BareDevice : public velquin::OutputDev
-{
+class BareDevice : public velquin::OutputDev {
 public:
     bool upsideDown() override { return true; }
     bool useDrawChar() override { return true; }
@@ -34,8 +33,7 @@ TEST(OutputDev, BaseAnswersNotOk)
 }
 
 // Records where each drawn character lands in device space.
-class OriginRecorder : public BareDevice
-{
+class OriginRecorder : public BareDevice {
 public:
     bool isOk() override { return true; }
     void drawChar(GfxState *state, double x, double y, double, double, double, double, CharCode, int, const Unicode *, int) override
@@ -44,7 +42,7 @@ public:
         pageSize = {state->getPageWidth(), state->getPageHeight()};
     }
     std::vector<DevicePoint> origins;
-    DevicePoint pageSize {};
+    DevicePoint pageSize{};
 };
 
 struct CornerCase {
@@ -56,9 +54,7 @@ struct CornerCase {
     double widthPt, heightPt; // the page as shown
 };
 
-class DeviceCoordinates : public testing::TestWithParam<CornerCase>
-{
-};
+class DeviceCoordinates : public testing::TestWithParam<CornerCase> { };
 
 TEST_P(DeviceCoordinates, TopLeftCharacterArrivesAtOrigin)
 {
@@ -90,14 +86,14 @@ TEST_P(DeviceCoordinates, TopLeftCharacterArrivesAtOrigin)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, DeviceCoordinates,
-                         testing::Values(CornerCase {"plain", "0 0 612 792", "", 0, 0, 792, 612, 792},
-                                         CornerCase {"shifted_media_box", "100 200 400 600", "", 0, 100, 600, 300, 400},
-                                         CornerCase {"negative_media_box", "-300 -400 0 0", "", 0, -300, 0, 300, 400},
-                                         CornerCase {"rotated_90", "100 200 400 600", "", 90, 100, 200, 400, 300},
-                                         CornerCase {"rotated_180", "100 200 400 600", "", 180, 400, 200, 300, 400},
-                                         CornerCase {"rotated_270", "100 200 400 600", "", 270, 400, 600, 400, 300},
-                                         CornerCase {"crop_box", "0 0 612 792", "36 36 576 756", 0, 36, 756, 540, 720},
-                                         CornerCase {"crop_box_rotated_90", "0 0 612 792", "36 36 576 756", 90, 36, 36, 720, 540}),
+                         testing::Values(CornerCase{"plain", "0 0 612 792", "", 0, 0, 792, 612, 792},
+                                         CornerCase{"shifted_media_box", "100 200 400 600", "", 0, 100, 600, 300, 400},
+                                         CornerCase{"negative_media_box", "-300 -400 0 0", "", 0, -300, 0, 300, 400},
+                                         CornerCase{"rotated_90", "100 200 400 600", "", 90, 100, 200, 400, 300},
+                                         CornerCase{"rotated_180", "100 200 400 600", "", 180, 400, 200, 300, 400},
+                                         CornerCase{"rotated_270", "100 200 400 600", "", 270, 400, 600, 400, 300},
+                                         CornerCase{"crop_box", "0 0 612 792", "36 36 576 756", 0, 36, 756, 540, 720},
+                                         CornerCase{"crop_box_rotated_90", "0 0 612 792", "36 36 576 756", 90, 36, 36, 720, 540}),
                          [](const testing::TestParamInfo<CornerCase> &info) { return std::string(info.param.name); });
 
 } // namespace

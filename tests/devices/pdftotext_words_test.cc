@@ -56,14 +56,34 @@ TEST(PdftotextWords, BundledSample)
 }
 
 // Deterministic prose: words from a small vocabulary, long ones among them.
-class Prose
-{
+class Prose {
 public:
     std::string next()
     {
-        static const char *const vocabulary[] = {"the", "engine", "reads", "every", "page", "of", "a", "document", "and", "writes",
-                                                 "its", "text", "in", "reading", "order", "while", "columns", "stay", "apart",
-                                                 "internationalisation", "characteristically", "responsibilities", "with", "care"};
+        static const char *const vocabulary[] = {"the",
+                                                 "engine",
+                                                 "reads",
+                                                 "every",
+                                                 "page",
+                                                 "of",
+                                                 "a",
+                                                 "document",
+                                                 "and",
+                                                 "writes",
+                                                 "its",
+                                                 "text",
+                                                 "in",
+                                                 "reading",
+                                                 "order",
+                                                 "while",
+                                                 "columns",
+                                                 "stay",
+                                                 "apart",
+                                                 "internationalisation",
+                                                 "characteristically",
+                                                 "responsibilities",
+                                                 "with",
+                                                 "care"};
         state_ = state_ * 1103515245u + 12345u;
         return vocabulary[(state_ >> 16) % (sizeof vocabulary / sizeof *vocabulary)];
     }

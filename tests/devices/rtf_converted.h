@@ -37,10 +37,7 @@ struct Converted {
                 if (e->kind == 2)
                     pictureFiles.push_back(reinterpret_cast<const char *>(e->data));
     }
-    ~Converted()
-    {
-        rtf_document_free(doc);
-    }
+    ~Converted() { rtf_document_free(doc); }
     RtfPage *page(int n) const
     {
         RtfPage *p = doc->first_page;

@@ -34,14 +34,16 @@ struct Fonts {
     explicit Fonts(PdfBuilder &b)
     {
         regular = b.standardFont("Helvetica");
-        const int desc = b.add("<< /Type /FontDescriptor /FontName /Helvetica-Bold /Flags 262176 /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent "
+        const int desc = b.add("<< /Type /FontDescriptor /FontName /Helvetica-Bold /Flags 262176 /FontBBox [0 -200 1000 900] /ItalicAngle "
+                               "0 /Ascent 900 /Descent "
                                "-200 /CapHeight 700 /StemV 140 >>");
         bold = b.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /FontDescriptor " + std::to_string(desc) + " 0 R >>");
         resources = "/Font << /F1 " + std::to_string(regular) + " 0 R /F2 " + std::to_string(bold) + " 0 R >>";
     }
 };
 
-std::string onePage(const TempDir &dir, const std::string &name, const std::string &content, const std::string &extraResources = "", const std::string &mediaBox = "0 0 612 792")
+std::string onePage(const TempDir &dir, const std::string &name, const std::string &content, const std::string &extraResources = "",
+                    const std::string &mediaBox = "0 0 612 792")
 {
     PdfBuilder b;
     Fonts f(b);
@@ -209,8 +211,10 @@ TEST(RtfOutputDev, EmbeddedFontsAreCalledSimSun)
     const std::string ttf = readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     ASSERT_FALSE(ttf.empty());
     const int file = b.addStream("/Length1 " + std::to_string(ttf.size()), ttf);
-    const int desc = b.add("<< /Type /FontDescriptor /FontName /ABCDEF+DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 /Descent -236 "
-                           "/CapHeight 700 /StemV 80 /FontFile2 " + std::to_string(file) + " 0 R >>");
+    const int desc = b.add("<< /Type /FontDescriptor /FontName /ABCDEF+DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle "
+                           "0 /Ascent 928 /Descent -236 "
+                           "/CapHeight 700 /StemV 80 /FontFile2 " +
+                           std::to_string(file) + " 0 R >>");
     std::string widths;
     for (int i = 32; i <= 126; ++i)
         widths += "600 ";
@@ -237,7 +241,8 @@ TEST(RtfOutputDev, PicturesNameTheirFilesAndBreakRuns)
     const int grey = b.rawImage(4, 4, 1, gradientSamples(4, 4, 1));
     PageContent p;
     p.resources = f.resources + " /XObject << /J " + std::to_string(jpeg) + " 0 R /G " + std::to_string(grey) + " 0 R >>";
-    p.content = "BT /F1 12 Tf 72 700 Td (left) Tj ET q 72 0 0 36 200 690 cm /J Do Q BT /F1 12 Tf 120 700 Td (right) Tj ET q 30 0 0 30 300 300 cm /G Do Q";
+    p.content = "BT /F1 12 Tf 72 700 Td (left) Tj ET q 72 0 0 36 200 690 cm /J Do Q BT /F1 12 Tf 120 700 Td (right) Tj ET q 30 0 0 30 300 "
+                "300 cm /G Do Q";
     b.addPage(p);
     b.write(dir.file("pictures.pdf"));
     auto c = std::make_unique<Converted>(dir.file("pictures.pdf"));

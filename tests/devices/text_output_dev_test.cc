@@ -21,8 +21,7 @@ using namespace velquin;
 
 namespace {
 
-class TextDevice : public testing::Test
-{
+class TextDevice : public testing::Test {
 protected:
     // Interprets every page of the PDF onto a text device writing to a fresh file; the file's bytes.
     std::string convert(const testpdf::PdfBuilder &pdf)
@@ -45,10 +44,7 @@ protected:
         return testpdf::readFile(out);
     }
 
-    std::string text(const testpdf::PdfBuilder &pdf)
-    {
-        return platform::utf16_to_utf8(testpdf::utf16LeUnits(convert(pdf)));
-    }
+    std::string text(const testpdf::PdfBuilder &pdf) { return platform::utf16_to_utf8(testpdf::utf16LeUnits(convert(pdf))); }
 
     testpdf::TempDir dir;
 };
@@ -89,9 +85,10 @@ Layout popplerLayout(const std::string &pdfPath)
 TEST_F(TextDevice, UnitPictureOfTwoFlows)
 {
     // A block of two lines, then a larger letter below it, which starts a flow of its own.
-    const auto pdf = helveticaPage(textLine("F1", 12, 72, 700, "ab") + textLine("F1", 12, 72, 686, "cd") + textLine("F1", 24, 72, 600, "e"));
+    const auto pdf =
+        helveticaPage(textLine("F1", 12, 72, 700, "ab") + textLine("F1", 12, 72, 686, "cd") + textLine("F1", 24, 72, 600, "e"));
     const std::string bytes = convert(pdf);
-    EXPECT_EQ(popplerLayout(dir.file("in.pdf")), (Layout {{2}, {1}}));
+    EXPECT_EQ(popplerLayout(dir.file("in.pdf")), (Layout{{2}, {1}}));
     const std::string expected("a\0b\0 \0c\0d\0\r\0\n\0\r\0\n\0e\0\r\0\n\0\r\0\n\0\r\0\n\0", 32);
     EXPECT_EQ(bytes, expected);
 }
@@ -112,7 +109,7 @@ TEST_F(TextDevice, HyphenRule)
     const auto pdf = helveticaPage(textLine("F1", 12, 72, 700, "a hyphen-") + textLine("F1", 12, 72, 686, "ated word con-") +
                                    textLine("F1", 12, 72, 650, "tinued here") + textLine("F1", 12, 72, 600, "the end-"));
     const std::string out = text(pdf);
-    EXPECT_EQ(popplerLayout(dir.file("in.pdf")), (Layout {{2, 1}, {1}}));
+    EXPECT_EQ(popplerLayout(dir.file("in.pdf")), (Layout{{2, 1}, {1}}));
     // Inside a block and across blocks the hyphen goes and the lines join; the last line of a
     // flow keeps it.
     EXPECT_EQ(out, "a hyphenated word continued here\r\n\r\nthe end-\r\n\r\n\r\n");
@@ -123,7 +120,7 @@ TEST_F(TextDevice, BlocksJoinBySpaceOnlyAtTheSameFontSize)
     const auto pdf = helveticaPage(textLine("F1", 18, 72, 700, "Heading") + textLine("F1", 12, 72, 680, "First paragraph") +
                                    textLine("F1", 12, 72, 640, "Second paragraph"));
     const std::string out = text(pdf);
-    EXPECT_EQ(popplerLayout(dir.file("in.pdf")), (Layout {{1, 1, 1}}));
+    EXPECT_EQ(popplerLayout(dir.file("in.pdf")), (Layout{{1, 1, 1}}));
     EXPECT_EQ(out, "Heading\r\nFirst paragraph Second paragraph\r\n\r\n\r\n");
 }
 
@@ -134,13 +131,14 @@ TEST_F(TextDevice, UnitsVerbatimAndSurrogatePairs)
     testpdf::PageContent page;
     page.resources = font.resources();
     page.content = font.line(12, 72, 700, U"\u03B1\u4E2D\U0001D400 x") +
-                   // An actual text with a zero character: the zero is written, and what follows too.
-                   "/Span << /ActualText (A\\000B) >> BDC\n" + font.line(12, 72, 600, U"xx") + "EMC\n";
+        // An actual text with a zero character: the zero is written, and what follows too.
+        "/Span << /ActualText (A\\000B) >> BDC\n" + font.line(12, 72, 600, U"xx") + "EMC\n";
     pdf.addPage(page);
     const std::string bytes = convert(pdf);
-    EXPECT_EQ(bytes, std::string("\xB1\x03\x2D\x4E\x35\xD8\x00\xDC \0x\0\r\0\n\0\r\0\n\0"
-                                 "A\0\0\0B\0\r\0\n\0\r\0\n\0\r\0\n\0",
-                                 38));
+    EXPECT_EQ(bytes,
+              std::string("\xB1\x03\x2D\x4E\x35\xD8\x00\xDC \0x\0\r\0\n\0\r\0\n\0"
+                          "A\0\0\0B\0\r\0\n\0\r\0\n\0\r\0\n\0",
+                          38));
 }
 
 TEST(WriteUtf16LeUnits, LowByteFirst)
@@ -219,7 +217,7 @@ TEST(TextDeviceFile, OnlyTheReadingOrderIsOffered)
 {
     testpdf::TempDir dir;
     const std::string path = dir.file("never.txt");
-    for (auto [physLayout, rawOrder] : {std::pair {true, false}, {false, true}, {true, true}}) {
+    for (auto [physLayout, rawOrder] : {std::pair{true, false}, {false, true}, {true, true}}) {
         velquin::TextOutputDev device(path.c_str(), physLayout, rawOrder, false);
         EXPECT_FALSE(device.isOk());
     }

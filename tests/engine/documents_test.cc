@@ -34,12 +34,12 @@ struct PageCase {
 const PageCase kPages[] = {
     {"0 0 612 792", "", 0, 612, 792},
     {"0 0 612 792", "", 90, 792, 612},
-    {"0 0 612 792", "", -90, 792, 612},  // normalised to 270
-    {"0 0 612 792", "", 450, 792, 612},  // normalised to 90
+    {"0 0 612 792", "", -90, 792, 612}, // normalised to 270
+    {"0 0 612 792", "", 450, 792, 612}, // normalised to 90
     {"0 0 612 792", "", 180, 612, 792},
     {"0 0 612 792", "", 270, 792, 612},
     {"0 0 595.276 841.89", "", 0, 595, 841}, // truncated, not rounded
-    {"100 200 712 992", "", 0, 612, 792},    // a shifted media box
+    {"100 200 712 992", "", 0, 612, 792}, // a shifted media box
     {"0 0 612 792", "36 36 576 756", 90, 792, 612}, // sizes come from the media box
     // Sizes beyond the int range saturate instead of wrapping.
     {"0 0 9200000000000000000 100", "", 0, INT_MAX, 100},
@@ -202,7 +202,8 @@ TEST(Documents, PasswordsAreOwnerPasswordsOnly)
     for (const auto &cipher : ciphers) {
         for (const std::string user : {"", "userpw"}) {
             const std::string out = dir.file(std::string(cipher.name) + (user.empty() ? "-open" : "-locked") + ".pdf");
-            const std::string cmd = "qpdf --allow-weak-crypto --encrypt '" + user + "' ownerpw " + cipher.qpdfKey + " -- '" + samplePath() + "' '" + out + "' 2>&1";
+            const std::string cmd = "qpdf --allow-weak-crypto --encrypt '" + user + "' ownerpw " + cipher.qpdfKey + " -- '" + samplePath() +
+                "' '" + out + "' 2>&1";
             std::string log;
             ASSERT_EQ(runCommand(cmd, &log), 0) << cmd << "\n" << log;
             const bool locked = !user.empty();
@@ -257,16 +258,26 @@ TEST(Documents, ValuesThatAreNoLiveHandleAreRefused)
         EXPECT_EQ(GetPageFormHITEM(h, reinterpret_cast<VqTreeItem *>(1)), 0);
         EXPECT_EQ(RenderDC(dc, h, 1, 50, 0, 0, 16, 16), -1);
         const int images[] = {
-            PDF2BMP(h, out.c_str(), "p", 10, 10, 1, 1, nullptr), PDF2BMPW(h, w, u"p", 10, 10, 1, 1, nullptr),
-            PDF2PNG(h, out.c_str(), "p", 10, 10, 1, 1, nullptr), PDF2PNGW(h, w, u"p", 10, 10, 1, 1, nullptr),
-            PDF2GIF(h, out.c_str(), "p", 10, 10, 1, 1, nullptr), PDF2GIFW(h, w, u"p", 10, 10, 1, 1, nullptr),
-            PDF2PCX(h, out.c_str(), "p", 10, 10, 1, 1, nullptr), PDF2PCXW(h, w, u"p", 10, 10, 1, 1, nullptr),
-            PDF2TGA(h, out.c_str(), "p", 10, 10, 1, 1, nullptr), PDF2TGAW(h, w, u"p", 10, 10, 1, 1, nullptr),
-            PDF2JPG(h, out.c_str(), "p", 10, 10, 1, 1, nullptr, 90, 0), PDF2JPGW(h, w, u"p", 10, 10, 1, 1, nullptr, 90, 0),
-            PDF2TIF(h, out.c_str(), "p", 10, 10, 1, 1, nullptr, 0, 24, 1), PDF2TIFW(h, w, u"p", 10, 10, 1, 1, nullptr, 0, 24, 1),
-            PDF2TXT(h, "1", (out + ".txt").c_str(), 0, nullptr), PDF2TXTW(h, "1", w, 0, nullptr),
-            PDF2HTM(h, "1", (out + ".html").c_str(), 0, 0, nullptr), PDF2HTMW(h, "1", w, 1, 0, nullptr),
-            PDF2RTF(h, "1", (out + ".rtf").c_str(), nullptr), PDF2RTFW(h, "1", w, nullptr),
+            PDF2BMP(h, out.c_str(), "p", 10, 10, 1, 1, nullptr),
+            PDF2BMPW(h, w, u"p", 10, 10, 1, 1, nullptr),
+            PDF2PNG(h, out.c_str(), "p", 10, 10, 1, 1, nullptr),
+            PDF2PNGW(h, w, u"p", 10, 10, 1, 1, nullptr),
+            PDF2GIF(h, out.c_str(), "p", 10, 10, 1, 1, nullptr),
+            PDF2GIFW(h, w, u"p", 10, 10, 1, 1, nullptr),
+            PDF2PCX(h, out.c_str(), "p", 10, 10, 1, 1, nullptr),
+            PDF2PCXW(h, w, u"p", 10, 10, 1, 1, nullptr),
+            PDF2TGA(h, out.c_str(), "p", 10, 10, 1, 1, nullptr),
+            PDF2TGAW(h, w, u"p", 10, 10, 1, 1, nullptr),
+            PDF2JPG(h, out.c_str(), "p", 10, 10, 1, 1, nullptr, 90, 0),
+            PDF2JPGW(h, w, u"p", 10, 10, 1, 1, nullptr, 90, 0),
+            PDF2TIF(h, out.c_str(), "p", 10, 10, 1, 1, nullptr, 0, 24, 1),
+            PDF2TIFW(h, w, u"p", 10, 10, 1, 1, nullptr, 0, 24, 1),
+            PDF2TXT(h, "1", (out + ".txt").c_str(), 0, nullptr),
+            PDF2TXTW(h, "1", w, 0, nullptr),
+            PDF2HTM(h, "1", (out + ".html").c_str(), 0, 0, nullptr),
+            PDF2HTMW(h, "1", w, 1, 0, nullptr),
+            PDF2RTF(h, "1", (out + ".rtf").c_str(), nullptr),
+            PDF2RTFW(h, "1", w, nullptr),
         };
         for (size_t i = 0; i < std::size(images); ++i)
             EXPECT_EQ(images[i], -1) << "export " << i;

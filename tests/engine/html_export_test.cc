@@ -159,16 +159,19 @@ TEST(HtmlExportImages, AbsurdAndTruncatedImagesDoNotBreakThePage)
 {
     PdfBuilder pdf;
     const int font = pdf.standardFont("Helvetica");
-    const int huge = pdf.addStream("/Type /XObject /Subtype /Image /Width 100000 /Height 100000 /ColorSpace /DeviceRGB /BitsPerComponent 8", "abc");
-    const int cut = pdf.addStream("/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray /BitsPerComponent 8", "abcdefgh");
+    const int huge =
+        pdf.addStream("/Type /XObject /Subtype /Image /Width 100000 /Height 100000 /ColorSpace /DeviceRGB /BitsPerComponent 8", "abc");
+    const int cut =
+        pdf.addStream("/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray /BitsPerComponent 8", "abcdefgh");
     const int cutMask = pdf.addStream("/Type /XObject /Subtype /Image /Width 64 /Height 64 /ImageMask true", "ab");
     const int badJpeg = pdf.jpegImage(32, 32, 3, "not a jpeg at all");
     PageContent page;
     page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >> /XObject << /H " + std::to_string(huge) + " 0 R /C " +
-                     std::to_string(cut) + " 0 R /M " + std::to_string(cutMask) + " 0 R /J " + std::to_string(badJpeg) + " 0 R >>";
+        std::to_string(cut) + " 0 R /M " + std::to_string(cutMask) + " 0 R /J " + std::to_string(badJpeg) + " 0 R >>";
     page.content = "q 100 0 0 100 72 600 cm /H Do Q q 50 0 0 50 72 500 cm /C Do Q q 50 0 0 50 172 500 cm /M Do Q\n"
                    "q 50 0 0 -50 272 550 cm /J Do Q\n"
-                   "q 100000000000 0 0 100000000000 0 0 cm /C Do Q q 0 0 0 0 0 0 cm /C Do Q\n" + textLine("F1", 12, 72, 400, "still here");
+                   "q 100000000000 0 0 100000000000 0 0 cm /C Do Q q 0 0 0 0 0 0 cm /C Do Q\n" +
+        textLine("F1", 12, 72, 400, "still here");
     pdf.addPage(page);
     TempDir dir;
     ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
@@ -208,7 +211,8 @@ TEST(HtmlExportImages, DctKinds)
     PageContent page;
     page.resources = "/XObject << /G " + std::to_string(grey) + " 0 R /M " + std::to_string(mask) + " 0 R >>";
     page.content = "q 30 0 0 30 72 600 cm /G Do Q q 30 0 0 30 172 600 cm /M Do Q\n"
-                   "q 30 0 0 30 272 600 cm BI /W 8 /H 8 /CS /RGB /BPC 8 /F /DCT ID " + rgbJpeg + " EI Q\n";
+                   "q 30 0 0 30 272 600 cm BI /W 8 /H 8 /CS /RGB /BPC 8 /F /DCT ID " +
+        rgbJpeg + " EI Q\n";
     pdf.addPage(page);
     TempDir dir;
     ASSERT_TRUE(pdf.write(dir.file("in.pdf")));

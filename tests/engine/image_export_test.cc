@@ -104,14 +104,18 @@ TEST_F(ImageExport, PageNumbersBeyondFourDigitsKeepAllDigits)
 TEST_F(ImageExport, ExistingFilesAreReplaced)
 {
     std::filesystem::create_directory(out());
-    { std::ofstream(out() + "/0001.png") << "old"; }
+    {
+        std::ofstream(out() + "/0001.png") << "old";
+    }
     EXPECT_EQ(PDF2PNG(doc, out().c_str(), nullptr, 72, 72, 1, 1, nullptr), 0);
     EXPECT_TRUE(peers::pngPicture(out() + "/0001.png").ok());
 }
 
 TEST_F(ImageExport, NothingAttemptedGivesMinusOneAndWritesNothing)
 {
-    { std::ofstream(work / "file") << "x"; }
+    {
+        std::ofstream(work / "file") << "x";
+    }
     const std::string longName(300, 'n');
     struct Row {
         const char *what;
@@ -120,10 +124,14 @@ TEST_F(ImageExport, NothingAttemptedGivesMinusOneAndWritesNothing)
         int dpi;
     };
     const Row rows[] = {
-        {"null handle", 0, out("n1"), 72},          {"empty folder", doc, "", 72},
-        {"missing parent", doc, out("no/such"), 72}, {"a file in the way", doc, work / "file", 72},
-        {"unmakeable", doc, "/proc/velquin-no", 72}, {"folder too long", doc, out(longName), 72},
-        {"zero dpi", doc, out("z"), 0},              {"negative dpi", doc, out("z"), -5},
+        {"null handle", 0, out("n1"), 72},
+        {"empty folder", doc, "", 72},
+        {"missing parent", doc, out("no/such"), 72},
+        {"a file in the way", doc, work / "file", 72},
+        {"unmakeable", doc, "/proc/velquin-no", 72},
+        {"folder too long", doc, out(longName), 72},
+        {"zero dpi", doc, out("z"), 0},
+        {"negative dpi", doc, out("z"), -5},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -251,10 +259,10 @@ TEST_F(ImageExport, TiffCompressionTable)
         uint16_t wantCompression, wantBits, wantSamples;
     };
     const Row rows[] = {
-        {0, 24, COMPRESSION_JPEG, 8, 3}, {0, 8, COMPRESSION_LZW, 8, 1},   {0, 1, COMPRESSION_CCITTFAX4, 1, 1}, {1, 24, COMPRESSION_NONE, 8, 3},
-        {1, 8, COMPRESSION_NONE, 8, 1},  {2, 24, COMPRESSION_CCITTRLE, 1, 1}, {3, 24, COMPRESSION_CCITTFAX3, 1, 1},
-        {4, 8, COMPRESSION_CCITTFAX4, 1, 1}, {5, 24, COMPRESSION_LZW, 8, 3}, {5, 1, COMPRESSION_LZW, 1, 1}, {9, 1, COMPRESSION_JPEG, 8, 3},
-        {0, 7, COMPRESSION_JPEG, 8, 3},
+        {0, 24, COMPRESSION_JPEG, 8, 3},      {0, 8, COMPRESSION_LZW, 8, 1},       {0, 1, COMPRESSION_CCITTFAX4, 1, 1},
+        {1, 24, COMPRESSION_NONE, 8, 3},      {1, 8, COMPRESSION_NONE, 8, 1},      {2, 24, COMPRESSION_CCITTRLE, 1, 1},
+        {3, 24, COMPRESSION_CCITTFAX3, 1, 1}, {4, 8, COMPRESSION_CCITTFAX4, 1, 1}, {5, 24, COMPRESSION_LZW, 8, 3},
+        {5, 1, COMPRESSION_LZW, 1, 1},        {9, 1, COMPRESSION_JPEG, 8, 3},      {0, 7, COMPRESSION_JPEG, 8, 3},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE("compression " + std::to_string(r.compression) + " bpp " + std::to_string(r.bpp));
@@ -327,7 +335,10 @@ TEST_F(ImageExport, WideExportsWriteTheSameNamesInUtf8)
     const std::u16string wideFolder = velquin::platform::utf8_to_utf16(folder);
     const std::u16string prefix = u"s\u00e9";
     EXPECT_EQ(PDF2PNGW(doc, wideFolder.c_str(), prefix.c_str(), 72, 72, 1, 2, nullptr), 1);
-    EXPECT_EQ(listing(folder), "s\xC3\xA9" "0001.png s\xC3\xA9" "0002.png");
+    EXPECT_EQ(listing(folder),
+              "s\xC3\xA9"
+              "0001.png s\xC3\xA9"
+              "0002.png");
     EXPECT_EQ(PDF2TIFW(doc, wideFolder.c_str(), nullptr, 72, 72, 1, 3, nullptr, 1, 24, 1), 2);
     EXPECT_EQ(tiffPages(folder + "/.tif").size(), 3u);
     EXPECT_EQ(PDF2JPGW(doc, wideFolder.c_str(), nullptr, 72, 72, 1, 1, nullptr, 50, 1), 0);

@@ -22,13 +22,15 @@ std::string fixturePdf(const std::string &path)
 {
     testpdf::PdfBuilder b;
     const int helv = b.standardFont("Helvetica"), times = b.standardFont("Times-Roman"), courier = b.standardFont("Courier-Bold");
-    const std::string fonts = "/Font << /F1 " + std::to_string(helv) + " 0 R /F2 " + std::to_string(times) + " 0 R /F3 " + std::to_string(courier) +
-            " 0 R /F4 FONT4 0 R >>";
+    const std::string fonts = "/Font << /F1 " + std::to_string(helv) + " 0 R /F2 " + std::to_string(times) + " 0 R /F3 " +
+        std::to_string(courier) + " 0 R /F4 FONT4 0 R >>";
     // An embedded TrueType font.
     const std::string ttf = imagefixtures::readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     const int file = b.addStream("/Length1 " + std::to_string(ttf.size()), ttf);
-    const int descriptor = b.add("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 "
-                                 "/Descent -236 /CapHeight 730 /StemV 80 /FontFile2 " + std::to_string(file) + " 0 R >>");
+    const int descriptor =
+        b.add("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 "
+              "/Descent -236 /CapHeight 730 /StemV 80 /FontFile2 " +
+              std::to_string(file) + " 0 R >>");
     std::string widths;
     for (int c = 32; c <= 126; ++c)
         widths += " 600";
@@ -45,10 +47,12 @@ std::string fixturePdf(const std::string &path)
         return p;
     };
     // 1: base-14 text at several sizes.
-    b.addPage(page(testpdf::textLine("F1", 24, 20, 320, "Helvetica Ag") + testpdf::textLine("F2", 11, 20, 290, "Times Roman, small and fine.") +
-                   testpdf::textLine("F3", 7.5, 20, 270, "Courier bold 7.5 pt") + "1 0 0 rg " + testpdf::textLine("F1", 40, 30, 180, "Red")));
+    b.addPage(
+        page(testpdf::textLine("F1", 24, 20, 320, "Helvetica Ag") + testpdf::textLine("F2", 11, 20, 290, "Times Roman, small and fine.") +
+             testpdf::textLine("F3", 7.5, 20, 270, "Courier bold 7.5 pt") + "1 0 0 rg " + testpdf::textLine("F1", 40, 30, 180, "Red")));
     // 2: embedded TrueType text.
-    b.addPage(page(testpdf::textLine("F4", 18, 20, 320, "Embedded DejaVu") + testpdf::textLine("F4", 9, 20, 300, "small text, hinting off")));
+    b.addPage(
+        page(testpdf::textLine("F4", 18, 20, 320, "Embedded DejaVu") + testpdf::textLine("F4", 9, 20, 300, "small text, hinting off")));
     // 3: vector paths: strokes, curves, fills, a dash, transparency-free colours.
     b.addPage(page("0.2 0.4 0.8 rg 20 20 100 60 re f 0 0 0 RG 0.5 w 20 100 m 260 140 l S 3 w 1 0 0 RG 20 160 m 100 300 180 40 260 200 c S "
                    "[6 3] 0 d 0.3 w 0 0.6 0 RG 30 330 m 250 330 l S 0.9 0.8 0.1 rg 200 260 m 260 260 l 230 310 l h f"));
@@ -62,7 +66,8 @@ std::string fixturePdf(const std::string &path)
     rotated.rotate = 90;
     b.addPage(rotated);
     // 6: a crop box smaller than the media box.
-    testpdf::PageContent cropped = page("0 0 0 rg 0 0 288 360 re f 1 1 1 rg 40 40 208 280 re f 0 g " + testpdf::textLine("F1", 14, 50, 300, "Cropped"));
+    testpdf::PageContent cropped =
+        page("0 0 0 rg 0 0 288 360 re f 1 1 1 rg 40 40 208 280 re f 0 g " + testpdf::textLine("F1", 14, 50, 300, "Cropped"));
     cropped.cropBox = "36 36 252 324";
     b.addPage(cropped);
     b.write(path);
@@ -78,7 +83,8 @@ protected:
         doc = OpenPDF(pdf.c_str(), nullptr);
         for (int dpi : kResolutions)
             for (const char *mode : {"", "-gray", "-mono"}) {
-                const std::string cmd = "pdftoppm -cropbox -r " + std::to_string(dpi) + " " + mode + " '" + pdf + "' '" + reference(dpi, mode) + "'";
+                const std::string cmd =
+                    "pdftoppm -cropbox -r " + std::to_string(dpi) + " " + mode + " '" + pdf + "' '" + reference(dpi, mode) + "'";
                 ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
             }
     }
@@ -171,9 +177,9 @@ TEST(ImagePixelsTiny, PagesBelowOnePixelRenderAsPdftoppmDoes)
     imagefixtures::ScratchFolder work("tiny");
     testpdf::PdfBuilder b;
     const char *boxes[][2] = {
-        {"0 0 0.3 0.4", ""},             // smaller than a point
-        {"0 0 72 72", "10 10 10 10"},    // a crop box without area
-        {"0 0 20 30", ""},               // below a pixel at 1 dpi only
+        {"0 0 0.3 0.4", ""}, // smaller than a point
+        {"0 0 72 72", "10 10 10 10"}, // a crop box without area
+        {"0 0 20 30", ""}, // below a pixel at 1 dpi only
     };
     for (const auto &box : boxes) {
         testpdf::PageContent p;
@@ -190,7 +196,8 @@ TEST(ImagePixelsTiny, PagesBelowOnePixelRenderAsPdftoppmDoes)
         EXPECT_EQ(PDF2PNG(doc, dir.c_str(), nullptr, dpi, dpi, 1, 3, nullptr), 2);
         EXPECT_EQ(PDF2TIF(doc, dir.c_str(), "m", dpi, dpi, 1, 3, nullptr, 4, 1, 0), 2);
         for (const char *mode : {"", "-mono"}) {
-            const std::string cmd = "pdftoppm -cropbox -r " + std::to_string(dpi) + " " + mode + " '" + work / "tiny.pdf" + "' '" + ref + mode + "'";
+            const std::string cmd =
+                "pdftoppm -cropbox -r " + std::to_string(dpi) + " " + mode + " '" + work / "tiny.pdf" + "' '" + ref + mode + "'";
             ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         }
         for (int page = 1; page <= 3; ++page) {

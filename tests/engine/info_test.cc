@@ -68,14 +68,32 @@ TEST(GetInfo, DecodesEachFormOfTextString)
         {"plain ASCII comes back byte for byte", "Annual report", "Annual report"},
         {"UTF-16BE with its mark", std::string("\xFE\xFF\x00W\x00\xFC\x4E\x2D", 8), "W\xC3\xBC\xE4\xB8\xAD"},
         {"UTF-16LE with its mark", std::string("\xFF\xFEW\x00\xFC\x00", 6), "W\xC3\xBC"},
-        {"an odd last byte is dropped", std::string("\xFE\xFF\x00" "A\x00", 5), "A"},
+        {"an odd last byte is dropped",
+         std::string("\xFE\xFF\x00"
+                     "A\x00",
+                     5),
+         "A"},
         {"a mark and one byte is empty", std::string("\xFE\xFF\x00", 3), ""},
-        {"UTF-16 ends at a zero unit", std::string("\xFE\xFF\x00" "A\x00\x00\x00" "B", 8), "A"},
+        {"UTF-16 ends at a zero unit",
+         std::string("\xFE\xFF\x00"
+                     "A\x00\x00\x00"
+                     "B",
+                     8),
+         "A"},
         {"a surrogate pair", std::string("\xFE\xFF\xD8\x3D\xDE\x00", 6), "\xF0\x9F\x98\x80"},
-        {"an unpaired surrogate", std::string("\xFE\xFF\xD8\x3D\x00" "A", 6), "\xEF\xBF\xBD" "A"},
+        {"an unpaired surrogate",
+         std::string("\xFE\xFF\xD8\x3D\x00"
+                     "A",
+                     6),
+         "\xEF\xBF\xBD"
+         "A"},
         {"exactly FE FF is no mark: PDFDocEncoding thorn and y-diaeresis", "\xFE\xFF", "\xC3\xBE\xC3\xBF"},
         {"PDFDocEncoding bullet, e-acute, euro", "\x80 caf\xE9 \xA0", "\xE2\x80\xA2 caf\xC3\xA9 \xE2\x82\xAC"},
-        {"a byte PDFDocEncoding leaves undefined", "a\x7F" "b", "a\xEF\xBF\xBD" "b"},
+        {"a byte PDFDocEncoding leaves undefined",
+         "a\x7F"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
         {"a text without a mark ends at its first zero byte", std::string("ab\0cd", 5), "ab"},
         {"an empty text", "", ""},
     };
@@ -85,7 +103,8 @@ TEST(GetInfo, DecodesEachFormOfTextString)
 
 TEST(GetInfo, AgreesWithPdfinfoOnUnicodeAndPdfDocTitles)
 {
-    const std::string titles[] = {hex(std::string("\xFE\xFF\x00W\x00\xFC\x4E\x2D\x65\x87", 10)), "(Caf\\351 \\200 r\\351sum\\351)", "(Plain title)"};
+    const std::string titles[] = {hex(std::string("\xFE\xFF\x00W\x00\xFC\x4E\x2D\x65\x87", 10)), "(Caf\\351 \\200 r\\351sum\\351)",
+                                  "(Plain title)"};
     for (const std::string &token : titles) {
         outlinefix::OpenedPdf doc(withInfo("/Title " + token));
         Text text(GetInfo(doc.handle(), VQ_INFO_TITLE));
@@ -111,7 +130,8 @@ TEST(GetInfo, SelectorsNameTheirEntries)
 
 TEST(GetInfo, EntriesThatAreNoStringsGiveNull)
 {
-    const char *entries[] = {"/Title 12", "/Title /Name", "/Title [(in an array)]", "/Title << /A (b) >>", "/Title true", "/Title null", "/Author (only the author)"};
+    const char *entries[] = {"/Title 12",   "/Title /Name", "/Title [(in an array)]",   "/Title << /A (b) >>",
+                             "/Title true", "/Title null",  "/Author (only the author)"};
     for (const char *entry : entries) {
         outlinefix::OpenedPdf doc(withInfo(entry));
         EXPECT_EQ(GetInfo(doc.handle(), VQ_INFO_TITLE), nullptr) << entry;

@@ -26,27 +26,31 @@ namespace {
 struct CjkCase {
     const char *ordering; // of the Adobe collection
     const char *cmap;
-    const char *codes;    // hex codes of the shown text in that CMap's encoding
-    const char *text;     // the text in UTF-8
+    const char *codes; // hex codes of the shown text in that CMap's encoding
+    const char *text; // the text in UTF-8
 };
 
 const CjkCase kCases[] = {
-        {"GB1", "UniGB-UCS2-H", "4E2D6587", "\xE4\xB8\xAD\xE6\x96\x87"},          // 中文
-        {"GB1", "GBK-EUC-H", "D6D0CEC4", "\xE4\xB8\xAD\xE6\x96\x87"},             // 中文 in GBK
-        {"CNS1", "ETen-B5-H", "A4A4A4E5", "\xE4\xB8\xAD\xE6\x96\x87"},            // 中文 in Big5
-        {"Japan1", "90ms-RKSJ-H", "93FA967B8CEA", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"}, // 日本語 in Shift-JIS
-        {"Korea1", "UniKS-UCS2-H", "D55CAD6DC5B4", "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4"}, // 한국어
+    {"GB1", "UniGB-UCS2-H", "4E2D6587", "\xE4\xB8\xAD\xE6\x96\x87"}, // 中文
+    {"GB1", "GBK-EUC-H", "D6D0CEC4", "\xE4\xB8\xAD\xE6\x96\x87"}, // 中文 in GBK
+    {"CNS1", "ETen-B5-H", "A4A4A4E5", "\xE4\xB8\xAD\xE6\x96\x87"}, // 中文 in Big5
+    {"Japan1", "90ms-RKSJ-H", "93FA967B8CEA", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"}, // 日本語 in Shift-JIS
+    {"Korea1", "UniKS-UCS2-H", "D55CAD6DC5B4", "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4"}, // 한국어
 };
 
 // One page showing the codes at 48 points in a Type 0 font whose CID font is not embedded.
 // `toUnicode`, when given, is the body of a ToUnicode CMap stream.
-testpdf::PdfBuilder cjkDocument(const std::string &ordering, const std::string &cmap, const std::string &codes, const std::string &toUnicode = {})
+testpdf::PdfBuilder cjkDocument(const std::string &ordering, const std::string &cmap, const std::string &codes,
+                                const std::string &toUnicode = {})
 {
     testpdf::PdfBuilder pdf;
-    const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /VqCjk-Regular /Flags 6 /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >>");
-    const int cidFont = pdf.add("<< /Type /Font /Subtype /CIDFontType0 /BaseFont /VqCjk-Regular /CIDSystemInfo << /Registry (Adobe) /Ordering (" + ordering +
-                                ") /Supplement 2 >> /FontDescriptor " + std::to_string(descriptor) + " 0 R /DW 1000 >>");
-    std::string type0 = "<< /Type /Font /Subtype /Type0 /BaseFont /VqCjk-Regular /Encoding /" + cmap + " /DescendantFonts [" + std::to_string(cidFont) + " 0 R]";
+    const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /VqCjk-Regular /Flags 6 /FontBBox [0 -200 1000 900] /ItalicAngle 0 "
+                                   "/Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >>");
+    const int cidFont =
+        pdf.add("<< /Type /Font /Subtype /CIDFontType0 /BaseFont /VqCjk-Regular /CIDSystemInfo << /Registry (Adobe) /Ordering (" +
+                ordering + ") /Supplement 2 >> /FontDescriptor " + std::to_string(descriptor) + " 0 R /DW 1000 >>");
+    std::string type0 = "<< /Type /Font /Subtype /Type0 /BaseFont /VqCjk-Regular /Encoding /" + cmap + " /DescendantFonts [" +
+        std::to_string(cidFont) + " 0 R]";
     if (!toUnicode.empty())
         type0 += " /ToUnicode " + std::to_string(pdf.addStream("", toUnicode)) + " 0 R";
     const int font = pdf.add(type0 + " >>");
@@ -85,7 +89,8 @@ protected:
     std::string exportedText(const std::string &pdf, bool rc)
     {
         const std::string out = pdf + ".txt";
-        const std::string command = "VELQUIN_FONTS_DIR='" + fonts() + "' " VELQUIN_CLI " txt " + (rc ? "--rc '" + data->path() + "' " : std::string("--no-rc ")) + "'" + pdf + "' '" + out + "'";
+        const std::string command = "VELQUIN_FONTS_DIR='" + fonts() + "' " VELQUIN_CLI " txt " +
+            (rc ? "--rc '" + data->path() + "' " : std::string("--no-rc ")) + "'" + pdf + "' '" + out + "'";
         EXPECT_TRUE(testpdf::runCommand(command) == 0) << command;
         const std::string bytes = testpdf::readFile(out);
         std::u16string units;
@@ -99,8 +104,8 @@ protected:
     std::string renderedPage(const std::string &pdf, const std::string &fontsFolder, bool rc)
     {
         const TempDir out;
-        const std::string command = "VELQUIN_FONTS_DIR='" + fontsFolder + "' " VELQUIN_CLI " png --dpi 72 " + (rc ? "--rc '" + data->path() + "' " : std::string("--no-rc ")) + "'" + pdf +
-                "' '" + out.path() + "' >/dev/null";
+        const std::string command = "VELQUIN_FONTS_DIR='" + fontsFolder + "' " VELQUIN_CLI " png --dpi 72 " +
+            (rc ? "--rc '" + data->path() + "' " : std::string("--no-rc ")) + "'" + pdf + "' '" + out.path() + "' >/dev/null";
         EXPECT_EQ(testpdf::runCommand(command), 0) << command;
         std::string grey;
         EXPECT_EQ(testpdf::runCommand("convert '" + out.path() + "/0001.png' -colorspace gray -depth 8 gray:-", &grey), 0);
@@ -152,8 +157,9 @@ TEST_F(CjkDocuments, AToUnicodeCMapFindsTheOneItUsesInTheToUnicodeFolders)
 {
     const std::string cids = cidsOf("Adobe-Japan1", U"\u65E5\u672C\u8A9E");
     ASSERT_EQ(cids.size(), 12u);
-    const std::string toUnicode = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n/Adobe-Japan1-UCS2 usecmap\n"
-                                  "/CMapName /VqProbe-UCS2 def /CMapType 2 def\nendcmap CMapName currentdict /CMap defineresource pop end end\n";
+    const std::string toUnicode =
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n/Adobe-Japan1-UCS2 usecmap\n"
+        "/CMapName /VqProbe-UCS2 def /CMapType 2 def\nendcmap CMapName currentdict /CMap defineresource pop end end\n";
     // Identity-H needs no CMap file: only the ToUnicode CMap's usecmap needs the folder.
     const std::string pdf = write(cjkDocument("Japan1", "Identity-H", cids, toUnicode), "tounicode.pdf");
     const std::string text = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";

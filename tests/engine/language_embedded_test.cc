@@ -27,14 +27,16 @@ struct EmbeddedCase {
     const char *ordering;
     const char *cmap;
     const char *codes; // hex codes of the shown text in the CMap's encoding
-    const char *text;  // UTF-8
-    const char *font;  // a Debian font (scripts/install-deps.sh) that has the glyphs
+    const char *text; // UTF-8
+    const char *font; // a Debian font (scripts/install-deps.sh) that has the glyphs
 };
 
 const EmbeddedCase kCases[] = {
-        {"Japan1", "90ms-RKSJ-H", "93FA967B8CEA", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf"},   // 日本語
-        {"GB1", "UniGB-UCS2-H", "4E2D6587", "\xE4\xB8\xAD\xE6\x96\x87", "/usr/share/fonts/truetype/arphic/uming.ttc"},                           // 中文
-        {"Korea1", "UniKS-UCS2-H", "D55CAD6DC5B4", "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4", "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"}, // 한국어
+    {"Japan1", "90ms-RKSJ-H", "93FA967B8CEA", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+     "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf"}, // 日本語
+    {"GB1", "UniGB-UCS2-H", "4E2D6587", "\xE4\xB8\xAD\xE6\x96\x87", "/usr/share/fonts/truetype/arphic/uming.ttc"}, // 中文
+    {"Korea1", "UniKS-UCS2-H", "D55CAD6DC5B4", "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4",
+     "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc"}, // 한국어
 };
 
 void PrintTo(const EmbeddedCase &c, std::ostream *os)
@@ -78,11 +80,16 @@ std::string embeddedDocument(const EmbeddedCase &c, const std::string &path)
         return {};
     const int file = pdf.addStream("/Length1 " + std::to_string(fontBytes.size()), fontBytes);
     const int gidMap = pdf.addStream("", gids);
-    const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /VqEmbedded /Flags 4 /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 880 /Descent -120 "
-                                   "/CapHeight 700 /StemV 80 /FontFile2 " + std::to_string(file) + " 0 R >>");
-    const int cidFont = pdf.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /VqEmbedded /CIDSystemInfo << /Registry (Adobe) /Ordering (" + std::string(c.ordering) +
-                                ") /Supplement 2 >> /FontDescriptor " + std::to_string(descriptor) + " 0 R /DW 1000 /CIDToGIDMap " + std::to_string(gidMap) + " 0 R >>");
-    const int font = pdf.add("<< /Type /Font /Subtype /Type0 /BaseFont /VqEmbedded /Encoding /" + std::string(c.cmap) + " /DescendantFonts [" + std::to_string(cidFont) + " 0 R] >>");
+    const int descriptor = pdf.add(
+        "<< /Type /FontDescriptor /FontName /VqEmbedded /Flags 4 /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 880 /Descent -120 "
+        "/CapHeight 700 /StemV 80 /FontFile2 " +
+        std::to_string(file) + " 0 R >>");
+    const int cidFont =
+        pdf.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /VqEmbedded /CIDSystemInfo << /Registry (Adobe) /Ordering (" +
+                std::string(c.ordering) + ") /Supplement 2 >> /FontDescriptor " + std::to_string(descriptor) +
+                " 0 R /DW 1000 /CIDToGIDMap " + std::to_string(gidMap) + " 0 R >>");
+    const int font = pdf.add("<< /Type /Font /Subtype /Type0 /BaseFont /VqEmbedded /Encoding /" + std::string(c.cmap) +
+                             " /DescendantFonts [" + std::to_string(cidFont) + " 0 R] >>");
     testpdf::PageContent page;
     page.mediaBox = "0 0 400 200";
     page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
@@ -166,6 +173,7 @@ TEST_P(EmbeddedCjkFonts, TextAndPagesEqualThePeersByDefault)
     EXPECT_FALSE(inked(velquinPage(pdf, "--no-rc")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, EmbeddedCjkFonts, testing::ValuesIn(kCases), [](const testing::TestParamInfo<EmbeddedCase> &info) { return std::string(info.param.ordering); });
+INSTANTIATE_TEST_SUITE_P(Languages, EmbeddedCjkFonts, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<EmbeddedCase> &info) { return std::string(info.param.ordering); });
 
 } // namespace

@@ -46,7 +46,8 @@ TEST(LanguageLookup, PopplerReadsTheRegisteredDataFiles)
 
     const struct {
         const char *collection, *cmap;
-    } cmaps[] = {{"Adobe-GB1", "UniGB-UCS2-H"}, {"Adobe-CNS1", "ETen-B5-H"}, {"Adobe-Japan1", "90ms-RKSJ-H"}, {"Adobe-Korea1", "UniKS-UCS2-H"}};
+    } cmaps[] = {
+        {"Adobe-GB1", "UniGB-UCS2-H"}, {"Adobe-CNS1", "ETen-B5-H"}, {"Adobe-Japan1", "90ms-RKSJ-H"}, {"Adobe-Korea1", "UniKS-UCS2-H"}};
     for (const auto &c : cmaps) {
         const GooString collection(c.collection), cmap(c.cmap);
         FILE *f = params()->findCMapFile(&collection, &cmap);

@@ -17,9 +17,9 @@
 #include "temp_dir.h"
 #include "velquin.h"
 
+using testpdf::TempDir;
 using velquin::LanguageEntry;
 using velquin::LanguageTable;
-using testpdf::TempDir;
 
 namespace {
 
@@ -54,32 +54,32 @@ TEST(SetRCPath, RegistersTheTwentySixRowsInOrder)
     const std::string f = fonts.path();
     using T = LanguageTable;
     const std::vector<LanguageEntry> expected = {
-            {T::CIDToUnicode, "Adobe-GB1", rc + "CIDtoUnicode/Adobe-GB1.cidToUnicode"},
-            {T::CIDToUnicode, "Adobe-CNS1", rc + "CIDtoUnicode/Adobe-CNS1.cidToUnicode"},
-            {T::CIDToUnicode, "Adobe-Japan1", rc + "CIDtoUnicode/Adobe-Japan1.cidToUnicode"},
-            {T::CIDToUnicode, "Adobe-Korea1", rc + "CIDtoUnicode/Adobe-Korea1.cidToUnicode"},
-            {T::UnicodeMap, "ISO-2022-CN", rc + "UnicodeMap/ISO-2022-CN.unicodeMap"},
-            {T::UnicodeMap, "EUC-CN", rc + "UnicodeMap/EUC-CN.unicodeMap"},
-            {T::UnicodeMap, "GBK", rc + "UnicodeMap/GBK.unicodeMap"},
-            {T::UnicodeMap, "Big5", rc + "UnicodeMap/Big5.unicodeMap"},
-            {T::UnicodeMap, "Big5ascii", rc + "UnicodeMap/Big5ascii.unicodeMap"},
-            {T::UnicodeMap, "EUC-JP", rc + "UnicodeMap/EUC-JP.unicodeMap"},
-            {T::UnicodeMap, "ISO-2022-JP", rc + "UnicodeMap/ISO-2022-JP.unicodeMap"},
-            {T::UnicodeMap, "Shift-JIS", rc + "UnicodeMap/Shift-JIS.unicodeMap"},
-            {T::UnicodeMap, "ISO-2022-KR", rc + "UnicodeMap/ISO-2022-KR.unicodeMap"},
-            {T::CMapFolder, "Adobe-GB1", rc + "CMap/SC"},
-            {T::CMapFolder, "Adobe-CNS1", rc + "CMap/TC"},
-            {T::CMapFolder, "Adobe-Japan1", rc + "CMap/JP"},
-            {T::CMapFolder, "Adobe-Korea1", rc + "CMap/KR"},
-            {T::ToUnicodeFolder, "", rc + "CMap/SC"},
-            {T::ToUnicodeFolder, "", rc + "CMap/TC"},
-            {T::ToUnicodeFolder, "", rc + "CMap/JP"},
-            {T::ToUnicodeFolder, "", rc + "CMap/KR"},
-            {T::CIDDisplayFont, "Adobe-GB1", f + "/simsun.ttc"},    // the collection file exists
-            {T::CIDDisplayFont, "Adobe-CNS1", f + "/mingliu.ttf"},  // neither exists: the .ttf
-            {T::CIDDisplayFont, "Adobe-Japan1", f + "/msmincho.ttf"}, // only the .ttf exists
-            {T::CIDDisplayFont, "Adobe-Korea1", f + "/batang.ttc"},
-            {T::CIDDisplayFont, "Unidocs-Korea1", f + "/batang.ttc"},
+        {T::CIDToUnicode, "Adobe-GB1", rc + "CIDtoUnicode/Adobe-GB1.cidToUnicode"},
+        {T::CIDToUnicode, "Adobe-CNS1", rc + "CIDtoUnicode/Adobe-CNS1.cidToUnicode"},
+        {T::CIDToUnicode, "Adobe-Japan1", rc + "CIDtoUnicode/Adobe-Japan1.cidToUnicode"},
+        {T::CIDToUnicode, "Adobe-Korea1", rc + "CIDtoUnicode/Adobe-Korea1.cidToUnicode"},
+        {T::UnicodeMap, "ISO-2022-CN", rc + "UnicodeMap/ISO-2022-CN.unicodeMap"},
+        {T::UnicodeMap, "EUC-CN", rc + "UnicodeMap/EUC-CN.unicodeMap"},
+        {T::UnicodeMap, "GBK", rc + "UnicodeMap/GBK.unicodeMap"},
+        {T::UnicodeMap, "Big5", rc + "UnicodeMap/Big5.unicodeMap"},
+        {T::UnicodeMap, "Big5ascii", rc + "UnicodeMap/Big5ascii.unicodeMap"},
+        {T::UnicodeMap, "EUC-JP", rc + "UnicodeMap/EUC-JP.unicodeMap"},
+        {T::UnicodeMap, "ISO-2022-JP", rc + "UnicodeMap/ISO-2022-JP.unicodeMap"},
+        {T::UnicodeMap, "Shift-JIS", rc + "UnicodeMap/Shift-JIS.unicodeMap"},
+        {T::UnicodeMap, "ISO-2022-KR", rc + "UnicodeMap/ISO-2022-KR.unicodeMap"},
+        {T::CMapFolder, "Adobe-GB1", rc + "CMap/SC"},
+        {T::CMapFolder, "Adobe-CNS1", rc + "CMap/TC"},
+        {T::CMapFolder, "Adobe-Japan1", rc + "CMap/JP"},
+        {T::CMapFolder, "Adobe-Korea1", rc + "CMap/KR"},
+        {T::ToUnicodeFolder, "", rc + "CMap/SC"},
+        {T::ToUnicodeFolder, "", rc + "CMap/TC"},
+        {T::ToUnicodeFolder, "", rc + "CMap/JP"},
+        {T::ToUnicodeFolder, "", rc + "CMap/KR"},
+        {T::CIDDisplayFont, "Adobe-GB1", f + "/simsun.ttc"}, // the collection file exists
+        {T::CIDDisplayFont, "Adobe-CNS1", f + "/mingliu.ttf"}, // neither exists: the .ttf
+        {T::CIDDisplayFont, "Adobe-Japan1", f + "/msmincho.ttf"}, // only the .ttf exists
+        {T::CIDDisplayFont, "Adobe-Korea1", f + "/batang.ttc"},
+        {T::CIDDisplayFont, "Unidocs-Korea1", f + "/batang.ttc"},
     };
     const std::vector<LanguageEntry> got = registered(app.path().c_str());
     ASSERT_EQ(got.size(), expected.size());
@@ -99,16 +99,16 @@ TEST(SetRCPath, NormalisesOnlyFoldersThatExist)
     const struct {
         std::string path, rc;
     } cases[] = {
-            {b + "/app", b + "/app/rc/"},
-            {b + "/app/", b + "/app/rc/"},
-            {b + "/Rc/", b + "/Rc/"},
-            {b + "/RC", b + "/RC/"},
-            {b + "/data/rc/", b + "/data/rc/"},
-            {b + "/src/", b + "/src/rc/"},
-            {b + "/none", b + "/none"}, // missing: used as it stands
-            {"", ""},
-            {"app", "app/rc/"}, // relative, against the working folder
-            {"/", "/rc/"},
+        {b + "/app", b + "/app/rc/"},
+        {b + "/app/", b + "/app/rc/"},
+        {b + "/Rc/", b + "/Rc/"},
+        {b + "/RC", b + "/RC/"},
+        {b + "/data/rc/", b + "/data/rc/"},
+        {b + "/src/", b + "/src/rc/"},
+        {b + "/none", b + "/none"}, // missing: used as it stands
+        {"", ""},
+        {"app", "app/rc/"}, // relative, against the working folder
+        {"/", "/rc/"},
     };
     for (const auto &c : cases) {
         const std::vector<LanguageEntry> got = registered(c.path.c_str());
@@ -197,19 +197,19 @@ TEST(SetRCPath, AFolderLaidOutAsPopplerDataRegistersWhatItHolds)
 
     using T = LanguageTable;
     const std::vector<LanguageEntry> expected = {
-            {T::CIDToUnicode, "Adobe-Japan1", d + "/cidToUnicode/Adobe-Japan1"},
-            {T::UnicodeMap, "Big5", d + "/unicodeMap/Big5"},
-            {T::UnicodeMap, "EUC-JP", d + "/unicodeMap/EUC-JP"},
-            {T::CMapFolder, "Adobe-GB1", d + "/cMap/Adobe-GB1"},
-            {T::CMapFolder, "Adobe-Japan1", d + "/cMap/Adobe-Japan1"},
-            {T::ToUnicodeFolder, "", d + "/cMap/Adobe-GB1"},
-            {T::ToUnicodeFolder, "", d + "/cMap/Adobe-Japan1"},
-            {T::NameToUnicode, "", d + "/nameToUnicode/Probe"},
-            {T::CIDDisplayFont, "Adobe-GB1", fonts.path() + "/simsun.ttf"},
-            {T::CIDDisplayFont, "Adobe-CNS1", fonts.path() + "/mingliu.ttf"},
-            {T::CIDDisplayFont, "Adobe-Japan1", fonts.path() + "/msmincho.ttf"},
-            {T::CIDDisplayFont, "Adobe-Korea1", fonts.path() + "/batang.ttf"},
-            {T::CIDDisplayFont, "Unidocs-Korea1", fonts.path() + "/batang.ttf"},
+        {T::CIDToUnicode, "Adobe-Japan1", d + "/cidToUnicode/Adobe-Japan1"},
+        {T::UnicodeMap, "Big5", d + "/unicodeMap/Big5"},
+        {T::UnicodeMap, "EUC-JP", d + "/unicodeMap/EUC-JP"},
+        {T::CMapFolder, "Adobe-GB1", d + "/cMap/Adobe-GB1"},
+        {T::CMapFolder, "Adobe-Japan1", d + "/cMap/Adobe-Japan1"},
+        {T::ToUnicodeFolder, "", d + "/cMap/Adobe-GB1"},
+        {T::ToUnicodeFolder, "", d + "/cMap/Adobe-Japan1"},
+        {T::NameToUnicode, "", d + "/nameToUnicode/Probe"},
+        {T::CIDDisplayFont, "Adobe-GB1", fonts.path() + "/simsun.ttf"},
+        {T::CIDDisplayFont, "Adobe-CNS1", fonts.path() + "/mingliu.ttf"},
+        {T::CIDDisplayFont, "Adobe-Japan1", fonts.path() + "/msmincho.ttf"},
+        {T::CIDDisplayFont, "Adobe-Korea1", fonts.path() + "/batang.ttf"},
+        {T::CIDDisplayFont, "Unidocs-Korea1", fonts.path() + "/batang.ttf"},
     };
     // With or without the trailing "/"; the rc folder beside cMap does not make it the other layout.
     for (const std::string &path : {d, d + "/"}) {
@@ -225,4 +225,3 @@ TEST(SetRCPath, AFolderLaidOutAsPopplerDataRegistersWhatItHolds)
 }
 
 } // namespace
-

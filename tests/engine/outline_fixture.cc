@@ -77,7 +77,9 @@ int addOutline(testpdf::PdfBuilder &pdf, const std::vector<Node> &top)
     const int root = pdf.reserve();
     int first = 0, last = 0;
     const int count = addItems(pdf, top, root, &first, &last);
-    pdf.set(root, "<< /Type /Outlines /First " + std::to_string(first) + " 0 R /Last " + std::to_string(last) + " 0 R /Count " + std::to_string(count) + " >>");
+    pdf.set(root,
+            "<< /Type /Outlines /First " + std::to_string(first) + " 0 R /Last " + std::to_string(last) + " 0 R /Count " +
+                std::to_string(count) + " >>");
     return root;
 }
 

@@ -30,7 +30,7 @@ private:
 };
 
 struct Node {
-    std::string title;  // a PDF string token as written: "(Intro)", "<FEFF0041>"; none when empty
+    std::string title; // a PDF string token as written: "(Intro)", "<FEFF0041>"; none when empty
     std::string target; // dictionary entries: "/Dest [4 0 R /Fit]", "/A << /S /URI ... >>"
     std::vector<Node> kids;
 };

@@ -53,21 +53,15 @@ testpdf::PdfBuilder deepOutline()
             ++serial;
             const int page = serial * 7 % 40; // 0-based
             char title[64], target[96];
-            std::snprintf(title, sizeof title, titles[serial % 4], serial % 4 == 1 ? 0x4E00 + serial : serial); // a CJK character in the UTF-16 ones
+            std::snprintf(title, sizeof title, titles[serial % 4],
+                          serial % 4 == 1 ? 0x4E00 + serial : serial); // a CJK character in the UTF-16 ones
             switch (serial % 4) {
-            case 0:
-                std::snprintf(target, sizeof target, "/Dest [%d 0 R /Fit]", pages[page]);
-                break;
-            case 1:
-                std::snprintf(target, sizeof target, "/A << /S /GoTo /D [%d 0 R /XYZ 0 500 0] >>", pages[page]);
-                break;
-            case 2:
-                std::snprintf(target, sizeof target, "/Dest (p%02d)", page + 1);
-                break;
-            default:
-                std::snprintf(target, sizeof target, "/A << /S /GoTo /D (p%02d) >>", page + 1);
+            case 0: std::snprintf(target, sizeof target, "/Dest [%d 0 R /Fit]", pages[page]); break;
+            case 1: std::snprintf(target, sizeof target, "/A << /S /GoTo /D [%d 0 R /XYZ 0 500 0] >>", pages[page]); break;
+            case 2: std::snprintf(target, sizeof target, "/Dest (p%02d)", page + 1); break;
+            default: std::snprintf(target, sizeof target, "/A << /S /GoTo /D (p%02d) >>", page + 1);
             }
-            items.push_back({title, target, depth < 3 ? level(depth + 1) : std::vector<outlinefix::Node> {}});
+            items.push_back({title, target, depth < 3 ? level(depth + 1) : std::vector<outlinefix::Node>{}});
         }
         return items;
     };

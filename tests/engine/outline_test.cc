@@ -31,7 +31,7 @@ struct Tree {
     int size() const { return VqTreeViewItemCount(window); }
     VqTreeViewItem at(int i) const
     {
-        VqTreeViewItem item {};
+        VqTreeViewItem item{};
         EXPECT_EQ(VqTreeViewGetItem(window, i, &item), 1);
         return item;
     }
@@ -48,12 +48,13 @@ TEST(GetOutline, InsertsGoToItemsDepthFirstUnderTheirParents)
 {
     OutlinedPdf doc(3);
     const std::vector<int> &p = doc.pages;
-    doc.outline({{"(A)", destTo(p[0]), {{"(A1)", destTo(p[1]), {}}, {"(A2)", destTo(p[2]), {{"(A2a)", destTo(p[0]), {}}}}}}, {"(B)", destTo(p[2]), {}}});
+    doc.outline({{"(A)", destTo(p[0]), {{"(A1)", destTo(p[1]), {}}, {"(A2)", destTo(p[2]), {{"(A2a)", destTo(p[0]), {}}}}}},
+                 {"(B)", destTo(p[2]), {}}});
     OpenedPdf pdf(doc.pdf);
     Tree tree;
     ASSERT_EQ(GetOutline(pdf.handle(), tree.window), 1);
     ASSERT_EQ(tree.size(), 5);
-    EXPECT_EQ(tree.titles(), (std::vector<std::string> {"A", "A1", "A2", "A2a", "B"}));
+    EXPECT_EQ(tree.titles(), (std::vector<std::string>{"A", "A1", "A2", "A2a", "B"}));
 
     const VqTreeItem *parentOf[] = {VQ_TVI_ROOT, tree.at(0).item, tree.at(0).item, tree.at(2).item, VQ_TVI_ROOT};
     const int pageOf[] = {1, 2, 3, 1, 3};
@@ -80,17 +81,17 @@ TEST(GetOutline, LeavesOutItemsThatGoNowhereInTheDocumentWithAllBelowThem)
     OutlinedPdf doc(2);
     const std::string toPage2 = destTo(doc.pages[1]);
     doc.outline({
-            {"(web)", "/A << /S /URI /URI (http://example.invalid/) >>", {{"(under web)", toPage2, {}}}},
-            {"(no action)", "", {{"(under no action)", toPage2, {}}}},
-            {"(other file)", "/A << /S /GoToR /F (other.pdf) /D [0 /Fit] >>", {}},
-            {"(next page)", "/A << /S /Named /N /NextPage >>", {}},
-            {"(go-to without a destination)", "/A << /S /GoTo >>", {{"(under empty go-to)", toPage2, {}}}},
-            {"(kept)", "/A << /S /GoTo /D [" + std::to_string(doc.pages[1]) + " 0 R /XYZ 0 792 0] >>", {{"(kept child)", toPage2, {}}}},
+        {"(web)", "/A << /S /URI /URI (http://example.invalid/) >>", {{"(under web)", toPage2, {}}}},
+        {"(no action)", "", {{"(under no action)", toPage2, {}}}},
+        {"(other file)", "/A << /S /GoToR /F (other.pdf) /D [0 /Fit] >>", {}},
+        {"(next page)", "/A << /S /Named /N /NextPage >>", {}},
+        {"(go-to without a destination)", "/A << /S /GoTo >>", {{"(under empty go-to)", toPage2, {}}}},
+        {"(kept)", "/A << /S /GoTo /D [" + std::to_string(doc.pages[1]) + " 0 R /XYZ 0 792 0] >>", {{"(kept child)", toPage2, {}}}},
     });
     OpenedPdf pdf(doc.pdf);
     Tree tree;
     EXPECT_EQ(GetOutline(pdf.handle(), tree.window), 1);
-    EXPECT_EQ(tree.titles(), (std::vector<std::string> {"kept", "kept child"}));
+    EXPECT_EQ(tree.titles(), (std::vector<std::string>{"kept", "kept child"}));
     EXPECT_EQ(GetPageFormHITEM(pdf.handle(), tree.at(0).item), 2);
 }
 
@@ -113,18 +114,19 @@ TEST(GetOutline, TitlesAreUtf8OfAtMost127BytesCutAtACharacter)
     struct {
         std::string token, expected;
     } cases[] = {
-            {"(" + std::string(200, 'a') + ")", std::string(127, 'a')},
-            {"(" + std::string(126, 'a') + "\\351)", std::string(126, 'a')},
-            {"(" + std::string(125, 'a') + "\\351)", std::string(125, 'a') + "\xC3\xA9"},
-            {cjk, [] {
-                 std::string s;
-                 for (int i = 0; i < 42; ++i)
-                     s += "\xE4\xB8\xAD";
-                 return s;
-             }()},
-            {"(Caf\\351 \\200)", "Caf\xC3\xA9 \xE2\x80\xA2"},
-            {"", ""}, // no title at all
-            {"<FEFF004100000042>", "A"},
+        {"(" + std::string(200, 'a') + ")", std::string(127, 'a')},
+        {"(" + std::string(126, 'a') + "\\351)", std::string(126, 'a')},
+        {"(" + std::string(125, 'a') + "\\351)", std::string(125, 'a') + "\xC3\xA9"},
+        {cjk,
+         [] {
+             std::string s;
+             for (int i = 0; i < 42; ++i)
+                 s += "\xE4\xB8\xAD";
+             return s;
+         }()},
+        {"(Caf\\351 \\200)", "Caf\xC3\xA9 \xE2\x80\xA2"},
+        {"", ""}, // no title at all
+        {"<FEFF004100000042>", "A"},
     };
     OutlinedPdf doc(1);
     std::vector<Node> top;
@@ -155,25 +157,27 @@ TEST(GetPageFormHITEM, ResolvesNamedAndExplicitDestinations)
 {
     OutlinedPdf doc(3);
     const std::vector<int> &p = doc.pages;
-    const int names = doc.pdf.add("<< /Names [(chap2) [" + std::to_string(p[1]) + " 0 R /Fit] (chap3) [" + std::to_string(p[2]) + " 0 R /Fit]] >>");
+    const int names =
+        doc.pdf.add("<< /Names [(chap2) [" + std::to_string(p[1]) + " 0 R /Fit] (chap3) [" + std::to_string(p[2]) + " 0 R /Fit]] >>");
     const int nonPage = doc.pdf.add("<< /Type /Annot >>");
     doc.outline(
-            {
-                    {"(name object)", "/A << /S /GoTo /D /chap2 >>", {}},
-                    {"(string)", "/Dest (chap3)", {}},
-                    {"(undefined name)", "/Dest /nowhere", {}},
-                    {"(not a page)", "/Dest [" + std::to_string(nonPage) + " 0 R /Fit]", {}},
-                    {"(page given as a number)", "/Dest [1 /Fit]", {}},
-                    {"(page number past the end)", "/Dest [99 /Fit]", {}},
-                    {"(same page again)", destTo(p[1]), {}},
-            },
-            "/Names << /Dests " + std::to_string(names) + " 0 R >>");
+        {
+            {"(name object)", "/A << /S /GoTo /D /chap2 >>", {}},
+            {"(string)", "/Dest (chap3)", {}},
+            {"(undefined name)", "/Dest /nowhere", {}},
+            {"(not a page)", "/Dest [" + std::to_string(nonPage) + " 0 R /Fit]", {}},
+            {"(page given as a number)", "/Dest [1 /Fit]", {}},
+            {"(page number past the end)", "/Dest [99 /Fit]", {}},
+            {"(same page again)", destTo(p[1]), {}},
+        },
+        "/Names << /Dests " + std::to_string(names) + " 0 R >>");
     // A page number in a destination counts from 0 in the file: [1 /Fit] is the second page.
-    EXPECT_EQ(resolvedPages(doc.pdf), (std::vector<int> {2, 3, 0, 0, 2, 0, 2}));
+    EXPECT_EQ(resolvedPages(doc.pdf), (std::vector<int>{2, 3, 0, 0, 2, 0, 2}));
 
     OutlinedPdf old(2); // the older form: a /Dests dictionary in the catalog
-    old.outline({{"(in Dests)", "/Dest /chap2", {}}, {"(not in Dests)", "/Dest /chap9", {}}}, "/Dests << /chap2 [" + std::to_string(old.pages[1]) + " 0 R /Fit] >>");
-    EXPECT_EQ(resolvedPages(old.pdf), (std::vector<int> {2, 0}));
+    old.outline({{"(in Dests)", "/Dest /chap2", {}}, {"(not in Dests)", "/Dest /chap9", {}}},
+                "/Dests << /chap2 [" + std::to_string(old.pages[1]) + " 0 R /Fit] >>");
+    EXPECT_EQ(resolvedPages(old.pdf), (std::vector<int>{2, 0}));
 }
 
 // A caller's own window: records every insert, refuses the ones titled "refuse".
@@ -204,9 +208,9 @@ TEST(GetOutline, RefusedInsertsPutTheChildrenAtTheTop)
     Recorder recorder;
     VqWindow *window = VqCreateWindow(Recorder::proc, &recorder);
     EXPECT_EQ(GetOutline(pdf.handle(), window), 1);
-    EXPECT_EQ(recorder.texts, (std::vector<std::string> {"keep", "refuse", "orphan"}));
+    EXPECT_EQ(recorder.texts, (std::vector<std::string>{"keep", "refuse", "orphan"}));
     const auto keep = reinterpret_cast<VqTreeItem *>(intptr_t(0x1000));
-    EXPECT_EQ(recorder.parents, (std::vector<VqTreeItem *> {VQ_TVI_ROOT, keep, VQ_TVI_ROOT}));
+    EXPECT_EQ(recorder.parents, (std::vector<VqTreeItem *>{VQ_TVI_ROOT, keep, VQ_TVI_ROOT}));
     EXPECT_EQ(GetPageFormHITEM(pdf.handle(), keep), 1);
     EXPECT_EQ(GetPageFormHITEM(pdf.handle(), reinterpret_cast<VqTreeItem *>(intptr_t(0x2000))), 2); // the orphan
     EXPECT_EQ(GetPageFormHITEM(pdf.handle(), nullptr), 0); // the refused item has no handle
@@ -295,17 +299,21 @@ TEST(GetOutline, CyclesAndDeepNestingEnd)
     auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
     doc.pdf.set(root, "<< /Type /Outlines /First " + ref(first) + " /Last " + ref(second) + " >>");
     doc.pdf.set(first, "<< /Title (one) /Parent " + ref(root) + " /Next " + ref(second) + " " + to1 + " >>");
-    doc.pdf.set(second, "<< /Title (two) /Parent " + ref(root) + " /Next " + ref(first) + " /First " + ref(parent) + " /Last " + ref(parent) + " /Count 1 " + to1 + " >>");
-    doc.pdf.set(parent, "<< /Title (three) /Parent " + ref(second) + " /First " + ref(child) + " /Last " + ref(child) + " /Count 1 " + to1 + " >>");
-    doc.pdf.set(child, "<< /Title (four) /Parent " + ref(parent) + " /First " + ref(second) + " /Last " + ref(second) + " /Count 1 " + to1 + " >>");
+    doc.pdf.set(second,
+                "<< /Title (two) /Parent " + ref(root) + " /Next " + ref(first) + " /First " + ref(parent) + " /Last " + ref(parent) +
+                    " /Count 1 " + to1 + " >>");
+    doc.pdf.set(parent,
+                "<< /Title (three) /Parent " + ref(second) + " /First " + ref(child) + " /Last " + ref(child) + " /Count 1 " + to1 + " >>");
+    doc.pdf.set(
+        child, "<< /Title (four) /Parent " + ref(parent) + " /First " + ref(second) + " /Last " + ref(second) + " /Count 1 " + to1 + " >>");
     doc.pdf.setCatalogExtra("/Outlines " + ref(root));
     OpenedPdf cyclic(doc.pdf);
     Tree tree;
     EXPECT_EQ(GetOutline(cyclic.handle(), tree.window), 1);
-    EXPECT_EQ(tree.titles(), (std::vector<std::string> {"one", "two", "three", "four"}));
+    EXPECT_EQ(tree.titles(), (std::vector<std::string>{"one", "two", "three", "four"}));
 
     OutlinedPdf deep(1);
-    Node chain {"(level 0)", destTo(deep.pages[0]), {}};
+    Node chain{"(level 0)", destTo(deep.pages[0]), {}};
     Node *tip = &chain;
     for (int level = 1; level < 2000; ++level) {
         tip->kids.push_back({"(level " + std::to_string(level) + ")", destTo(deep.pages[0]), {}});

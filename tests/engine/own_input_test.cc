@@ -50,11 +50,11 @@ std::u16string wide(const std::string &s)
 
 struct Case {
     const char *what;
-    const char *stored;  // where the document lies, below the test's folder
-    const char *link;    // a symbolic link to it, or null
-    const char *opened;  // the name it is opened by
+    const char *stored; // where the document lies, below the test's folder
+    const char *link; // a symbolic link to it, or null
+    const char *opened; // the name it is opened by
     std::function<int(VqHandle, const std::string &dir)> convert;
-    int expected;        // -1: refused
+    int expected; // -1: refused
 };
 
 } // namespace
@@ -74,7 +74,8 @@ TEST(OwnInput, EveryExportRefusesToWriteOverTheDocument)
         {"multi-page tif", "t/scan.tif", nullptr, "t/scan.tif",
          [](VqHandle h, const std::string &d) { return PDF2TIF(h, (d + "/t").c_str(), "scan", 10, 10, 1, 3, nullptr, 0, 24, 1); }, -1},
         {"multi-page tif wide, through a link", "in.pdf", "t/.tif", "t/.tif",
-         [](VqHandle h, const std::string &d) { return PDF2TIFW(h, wide(d + "/t").c_str(), nullptr, 10, 10, 1, 3, nullptr, 5, 24, 1); }, -1},
+         [](VqHandle h, const std::string &d) { return PDF2TIFW(h, wide(d + "/t").c_str(), nullptr, 10, 10, 1, 3, nullptr, 5, 24, 1); },
+         -1},
         {"html one file", "out.html", nullptr, "out.html",
          [](VqHandle h, const std::string &d) { return PDF2HTM(h, "1-3", (d + "/out.html").c_str(), 0, 0, nullptr); }, -1},
         {"html a file per page", "out0002.html", nullptr, "out0002.html",

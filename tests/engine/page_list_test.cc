@@ -49,14 +49,14 @@ TEST(ParsePageList, ListsFromTheManual)
         {"5-   ", {5}},
         {"0-2", {0, 1, 2}},
         {"1,2,", {1, 2}},
-        {"abc", {0}},        // letters read as 0, which the page loop skips
+        {"abc", {0}}, // letters read as 0, which the page loop skips
         {"12ab", {12}},
-        {"4-x", {}},         // the end reads as 0, below the start
-        {"-3", {}},          // an entry that starts with '-' gives no page
+        {"4-x", {}}, // the end reads as 0, below the start
+        {"-3", {}}, // an entry that starts with '-' gives no page
         {"-", {}},
         {"+4", {4}},
         {"2-+4", {2, 3, 4}},
-        {"5--7", {}},        // the end reads as -7
+        {"5--7", {}}, // the end reads as -7
         {"1-3-9", {1, 2, 3}}, // the end is read after the first '-' only
     };
     for (const auto &c : cases)
@@ -73,17 +73,17 @@ TEST(ParsePageList, DecidedCases)
         {"", {}},
         {",", {}},
         {",,", {}},
-        {",1", {1}},          // a leading comma is an empty entry
-        {"1,,3", {1, 3}},     // empty entries give no page
+        {",1", {1}}, // a leading comma is an empty entry
+        {"1,,3", {1, 3}}, // empty entries give no page
         {"1, ,3", {1, 3}},
         {"   ", {}},
         {" 1 , 3 , 5 - 7 ", {1, 3, 5, 6, 7}}, // blanks around entries and range bounds
         {"\t2,\t4", {2, 4}},
-        {"1 2", {1}},         // a number ends at its first non-digit
-        {"123456789012345", {2147483647}},  // 15 characters: read, saturated
-        {"1234567890123456", {}},           // 16 characters: no page
-        {"1,0000000000000001,2", {1, 2}},   // an over-long entry is dropped, the rest stays
-        {"               7", {7}},          // blanks do not count towards the 15
+        {"1 2", {1}}, // a number ends at its first non-digit
+        {"123456789012345", {2147483647}}, // 15 characters: read, saturated
+        {"1234567890123456", {}}, // 16 characters: no page
+        {"1,0000000000000001,2", {1, 2}}, // an over-long entry is dropped, the rest stays
+        {"               7", {7}}, // blanks do not count towards the 15
         {"-2147483648", {}},
         {"99999999999-1", {}},
         {"2147483647-", {2147483647}},
@@ -122,8 +122,7 @@ TEST(ParsePageList, StopsAtCapacity)
 }
 
 // Records the pages it is shown, in order.
-class PageRecorder : public velquin::OutputDev
-{
+class PageRecorder : public velquin::OutputDev {
 public:
     bool isOk() override { return true; }
     bool upsideDown() override { return true; }
@@ -147,8 +146,7 @@ int VELQUIN_CALL recordProgress(int a, int b, int c)
     return static_cast<int>(calls.size()) == stopAt ? 0 : 1;
 }
 
-class DisplayPageList : public testing::Test
-{
+class DisplayPageList : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -187,30 +185,30 @@ using Calls = std::vector<std::tuple<int, int, int>>;
 
 TEST_F(DisplayPageList, SkippedEntriesCountButGetNoCall)
 {
-    EXPECT_EQ(run("4,5,6,7").pages, (Pages {4, 5}));
-    EXPECT_EQ(calls, (Calls {{1, 4, 1}, {1, 4, 2}}));
+    EXPECT_EQ(run("4,5,6,7").pages, (Pages{4, 5}));
+    EXPECT_EQ(calls, (Calls{{1, 4, 1}, {1, 4, 2}}));
 
     calls.clear();
-    EXPECT_EQ(run("0-2,x,9,3").pages, (Pages {1, 2, 3}));
-    EXPECT_EQ(calls, (Calls {{1, 6, 2}, {1, 6, 3}, {1, 6, 6}}));
+    EXPECT_EQ(run("0-2,x,9,3").pages, (Pages{1, 2, 3}));
+    EXPECT_EQ(calls, (Calls{{1, 6, 2}, {1, 6, 3}, {1, 6, 6}}));
 }
 
 TEST_F(DisplayPageList, ListOrderAndDuplicates)
 {
-    EXPECT_EQ(run("3,1,2,2").pages, (Pages {3, 1, 2, 2}));
-    EXPECT_EQ(run("5-1").pages, Pages {});
-    EXPECT_EQ(run("2", 72, nullptr).pages, Pages {2});
+    EXPECT_EQ(run("3,1,2,2").pages, (Pages{3, 1, 2, 2}));
+    EXPECT_EQ(run("5-1").pages, Pages{});
+    EXPECT_EQ(run("2", 72, nullptr).pages, Pages{2});
 }
 
 TEST_F(DisplayPageList, CallbackZeroStopsBeforeThatPage)
 {
     stopAt = 2;
-    EXPECT_EQ(run("1,2,3").pages, Pages {1});
+    EXPECT_EQ(run("1,2,3").pages, Pages{1});
     EXPECT_EQ(calls.size(), 2u);
 
     calls.clear();
     stopAt = 1;
-    EXPECT_EQ(run("1,2,3").pages, Pages {});
+    EXPECT_EQ(run("1,2,3").pages, Pages{});
 }
 
 TEST_F(DisplayPageList, PagesAtTheGivenResolution)
@@ -218,7 +216,7 @@ TEST_F(DisplayPageList, PagesAtTheGivenResolution)
     const Shown at96 = run("2", 96);
     ASSERT_EQ(at96.widths.size(), 1u);
     EXPECT_NEAR(at96.widths[0], 200.0 * 96 / 72, 1e-6);
-    EXPECT_EQ(run("3", 72).widths, std::vector<double> {300.0});
+    EXPECT_EQ(run("3", 72).widths, std::vector<double>{300.0});
 }
 
 } // namespace

@@ -40,16 +40,16 @@ std::string mixedDocument(const std::string &path)
     const int helvetica = b.standardFont("Helvetica");
     const int times = b.standardFont("Times-Roman");
     const int picture = b.rawImage(24, 16, 3, testpdf::gradientSamples(24, 16, 3));
-    const std::string resources = "/Font << /F1 " + std::to_string(helvetica) + " 0 R /F2 " + std::to_string(times) + " 0 R >> /XObject << /Im " +
-                                  std::to_string(picture) + " 0 R >>";
+    const std::string resources = "/Font << /F1 " + std::to_string(helvetica) + " 0 R /F2 " + std::to_string(times) +
+        " 0 R >> /XObject << /Im " + std::to_string(picture) + " 0 R >>";
     for (int i = 1; i <= 12; ++i) {
         testpdf::PageContent p;
         p.mediaBox = i == 7 ? "0 0 500 400" : "0 0 200 150";
         p.resources = resources;
         p.content = testpdf::textLine("F1", 10 + i, 10, 120, "Page " + std::to_string(i) + " of the mixed document") +
-                    testpdf::textLine("F2", 9, 10, 100, "second line, word" + std::string(static_cast<size_t>(i), 'x')) + "0.2 0.4 " +
-                    std::to_string(i / 12.0) + " rg 10 10 m " + std::to_string(20 + 10 * i) + " 60 l 150 20 l h f\n" +
-                    (i % 3 == 0 ? "q 60 0 0 40 120 60 cm /Im Do Q\n" : "");
+            testpdf::textLine("F2", 9, 10, 100, "second line, word" + std::string(static_cast<size_t>(i), 'x')) + "0.2 0.4 " +
+            std::to_string(i / 12.0) + " rg 10 10 m " + std::to_string(20 + 10 * i) + " 60 l 150 20 l h f\n" +
+            (i % 3 == 0 ? "q 60 0 0 40 120 60 cm /Im Do Q\n" : "");
         if (i == 4)
             p.rotate = 90;
         if (i == 5)
@@ -89,8 +89,11 @@ const ExportCase kExports[] = {
     {"pcx", [](VqHandle d, const std::string &o) { return PDF2PCX(d, o.c_str(), "x", 72, 72, 1, 99, record); }},
     {"tga", [](VqHandle d, const std::string &o) { return PDF2TGA(d, o.c_str(), "a", 72, 72, 1, 99, record); }},
     {"text", [](VqHandle d, const std::string &o) { return PDF2TXT(d, "3,1-12,99,0,2,2", (o + "/t.txt").c_str(), 0, record); }},
-    {"text appended", [](VqHandle d, const std::string &o) {
-         testpdf::writeFile(o + "/t.txt", "\xFF\xFE" "a\0b\0");
+    {"text appended",
+     [](VqHandle d, const std::string &o) {
+         testpdf::writeFile(o + "/t.txt",
+                            "\xFF\xFE"
+                            "a\0b\0");
          return PDF2TXT(d, "2-4,1", (o + "/t.txt").c_str(), 1, record);
      }},
     {"html positioned", [](VqHandle d, const std::string &o) { return PDF2HTM(d, "1-3", (o + "/h.html").c_str(), 0, 1, record); }},
@@ -133,7 +136,8 @@ protected:
         // The same document under the standard handler's ciphers, opened with the owner password.
         for (const char *key : {"128 --use-aes=n", "256"}) {
             const std::string out = scratch->file(std::string("encrypted-") + key[0] + ".pdf");
-            const std::string cmd = "qpdf --allow-weak-crypto --encrypt user owner " + std::string(key) + " -- '" + mixed + "' '" + out + "'";
+            const std::string cmd =
+                "qpdf --allow-weak-crypto --encrypt user owner " + std::string(key) + " -- '" + mixed + "' '" + out + "'";
             ASSERT_EQ(testpdf::runCommand(cmd), 0) << cmd;
             encrypted.push_back(out);
         }
@@ -208,8 +212,8 @@ TEST(ExportWorkerCount, ReadsTheSettingElseTheCores)
     const struct {
         const char *value;
         int expected;
-    } cases[] = {{"1", 1}, {"3", 3}, {"64", 64}, {"100000", kMaxExportWorkers}, {"0", cores}, {"-2", cores}, {"two", cores}, {"4x", cores},
-                 {"", cores}};
+    } cases[] = {{"1", 1},       {"3", 3},      {"64", 64}, {"100000", kMaxExportWorkers}, {"0", cores}, {"-2", cores},
+                 {"two", cores}, {"4x", cores}, {"", cores}};
     for (const auto &c : cases) {
         setenv("VELQUIN_WORKERS", c.value, 1);
         EXPECT_EQ(velquin::exportWorkerCount(), std::min(c.expected, kMaxExportWorkers)) << '"' << c.value << '"';
@@ -250,8 +254,7 @@ TEST_F(Pipeline, ResultsComeInOrderAndAtMostTwoPerWorkerAreInFlight)
                     ranHere = true;
                 return [&](int job) {
                     const int ahead = ++started - taken;
-                    for (int m = mostAhead; ahead > m && !mostAhead.compare_exchange_weak(m, ahead);) {
-                    }
+                    for (int m = mostAhead; ahead > m && !mostAhead.compare_exchange_weak(m, ahead);) { }
                     std::this_thread::sleep_for(std::chrono::microseconds((job * 7919) % 900));
                     return job * job;
                 };

@@ -125,10 +125,28 @@ TEST_F(RtfExport, WritesTheDocumentOfOneTextBlockAndOnePicture)
 
     // The pieces in the order the writer emits them.
     const char *pieces[] = {
-        "{\\rtf1\\ansi\\uc2\n", "{\\fonttbl", "\\fcharset0", "{\\colortbl \\red255\\green255\\blue255;", "{\\*\\author Orvatine}\n",
-        "\\viewkind1\\paperw16320\\paperh21120", "\\margl0\\margr0\\margt0\\margb0\\gutter0\\cb1\n",
-        "\\pard", "\\posx1920\\posy", "\\ql", "\\frmtxlrtb\n", " \\u80?", " \\u97?", " \\u103?", " \\u101?", " \\u32?", " \\u49}", "}\\par\\pard\n",
-        "{\\shp{\\*\\shpinst\\shpleft1920", "{\\sp{\\sn shapeType}{\\sv 75}}", "{\\sp{\\sn fBehindDocument}{\\sv 1}}", "{\\pict\\picscalex133\\picscaley133",
+        "{\\rtf1\\ansi\\uc2\n",
+        "{\\fonttbl",
+        "\\fcharset0",
+        "{\\colortbl \\red255\\green255\\blue255;",
+        "{\\*\\author Orvatine}\n",
+        "\\viewkind1\\paperw16320\\paperh21120",
+        "\\margl0\\margr0\\margt0\\margb0\\gutter0\\cb1\n",
+        "\\pard",
+        "\\posx1920\\posy",
+        "\\ql",
+        "\\frmtxlrtb\n",
+        " \\u80?",
+        " \\u97?",
+        " \\u103?",
+        " \\u101?",
+        " \\u32?",
+        " \\u49}",
+        "}\\par\\pard\n",
+        "{\\shp{\\*\\shpinst\\shpleft1920",
+        "{\\sp{\\sn shapeType}{\\sv 75}}",
+        "{\\sp{\\sn fBehindDocument}{\\sv 1}}",
+        "{\\pict\\picscalex133\\picscaley133",
         "\\jpegblip\n",
     };
     size_t at = 0;

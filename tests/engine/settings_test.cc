@@ -27,11 +27,14 @@ const char *kFontsSource = "/usr/share/fonts/truetype/dejavu/";
 std::string cidFontPdf(const TempDir &dir, const std::string &pdfName)
 {
     PdfBuilder b;
-    const int descriptor = b.add("<< /Type /FontDescriptor /FontName /" + pdfName + " /Flags 4 /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>");
+    const int descriptor =
+        b.add("<< /Type /FontDescriptor /FontName /" + pdfName +
+              " /Flags 4 /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>");
     const int cid = b.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + pdfName +
-                          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " + std::to_string(descriptor) +
-                          " 0 R /DW 1000 >>");
-    const int font = b.add("<< /Type /Font /Subtype /Type0 /BaseFont /" + pdfName + " /Encoding /Identity-H /DescendantFonts [" + std::to_string(cid) + " 0 R] >>");
+                          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+                          std::to_string(descriptor) + " 0 R /DW 1000 >>");
+    const int font = b.add("<< /Type /Font /Subtype /Type0 /BaseFont /" + pdfName + " /Encoding /Identity-H /DescendantFonts [" +
+                           std::to_string(cid) + " 0 R] >>");
     PageContent page;
     page.mediaBox = "0 0 300 100";
     page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
@@ -100,10 +103,18 @@ TEST(Settings, NamedFontTableHoldsTheGbkNames)
         int slot;
         const char *name, *file;
     } expected[] = {
-        {0, "SimHei", "SimHei.ttf"},      {1, "\xBA\xDA\xCC\xE5", "SimHei.ttf"},         {2, "SimSun", "SimSun.ttc"},
-        {3, "\xCB\xCE\xCC\xE5", "SimSun.ttc"}, {4, "SimLi", "SimLi.ttf"},                {5, "\xC1\xA5\xCA\xE9", "SimLi.ttf"},
-        {6, "SimFang", "SimFang.ttf"},    {7, "\xB7\xC2\xCB\xCE_GB2312", "SimFang.ttf"}, {8, "\xB7\xC2\xCB\xCE", "SimFang.ttf"},
-        {9, "SimKai", "SimKai.ttf"},      {10, "\xBF\xAC\xCC\xE5_GB2312", "SimKai.ttf"}, {11, "\xBF\xAC\xCC\xE5", "SimKai.ttf"},
+        {0, "SimHei", "SimHei.ttf"},
+        {1, "\xBA\xDA\xCC\xE5", "SimHei.ttf"},
+        {2, "SimSun", "SimSun.ttc"},
+        {3, "\xCB\xCE\xCC\xE5", "SimSun.ttc"},
+        {4, "SimLi", "SimLi.ttf"},
+        {5, "\xC1\xA5\xCA\xE9", "SimLi.ttf"},
+        {6, "SimFang", "SimFang.ttf"},
+        {7, "\xB7\xC2\xCB\xCE_GB2312", "SimFang.ttf"},
+        {8, "\xB7\xC2\xCB\xCE", "SimFang.ttf"},
+        {9, "SimKai", "SimKai.ttf"},
+        {10, "\xBF\xAC\xCC\xE5_GB2312", "SimKai.ttf"},
+        {11, "\xBF\xAC\xCC\xE5", "SimKai.ttf"},
     };
     for (const auto &e : expected) {
         EXPECT_STREQ(cjkNamedFontTab[e.slot].name, e.name) << e.slot;

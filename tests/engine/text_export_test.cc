@@ -40,8 +40,7 @@ int VELQUIN_CALL stopAtOnce(int, int, int)
     return 0;
 }
 
-class TextExport : public testing::Test
-{
+class TextExport : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -70,12 +69,7 @@ TEST_F(TextExport, PagesInListOrder)
         const char *list;
         std::vector<int> pages;
     } cases[] = {
-        {"1,3,5", {1, 3, 5}},
-        {"3,1", {3, 1}},
-        {"2,2", {2, 2}},
-        {"4,5,6,7", {4, 5}},
-        {"0-2", {1, 2}},
-        {" 2 , 4 - 5 ", {2, 4, 5}},
+        {"1,3,5", {1, 3, 5}}, {"3,1", {3, 1}}, {"2,2", {2, 2}}, {"4,5,6,7", {4, 5}}, {"0-2", {1, 2}}, {" 2 , 4 - 5 ", {2, 4, 5}},
     };
     for (const auto &c : cases) {
         ASSERT_EQ(PDF2TXT(doc, c.list, out.c_str(), 0, nullptr), 0) << c.list;

@@ -27,10 +27,14 @@ namespace {
 std::string japaneseDocument(const std::string &path)
 {
     testpdf::PdfBuilder pdf;
-    const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /VqMincho /Flags 6 /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >>");
-    const int cidFont = pdf.add("<< /Type /Font /Subtype /CIDFontType0 /BaseFont /VqMincho /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> "
-                                "/FontDescriptor " + std::to_string(descriptor) + " 0 R /DW 1000 >>");
-    const int font = pdf.add("<< /Type /Font /Subtype /Type0 /BaseFont /VqMincho /Encoding /90ms-RKSJ-H /DescendantFonts [" + std::to_string(cidFont) + " 0 R] >>");
+    const int descriptor = pdf.add("<< /Type /FontDescriptor /FontName /VqMincho /Flags 6 /FontBBox [0 -200 1000 900] /ItalicAngle 0 "
+                                   "/Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >>");
+    const int cidFont = pdf.add(
+        "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /VqMincho /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> "
+        "/FontDescriptor " +
+        std::to_string(descriptor) + " 0 R /DW 1000 >>");
+    const int font = pdf.add("<< /Type /Font /Subtype /Type0 /BaseFont /VqMincho /Encoding /90ms-RKSJ-H /DescendantFonts [" +
+                             std::to_string(cidFont) + " 0 R] >>");
     testpdf::PageContent page;
     page.mediaBox = "0 0 400 200";
     page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
@@ -86,8 +90,8 @@ protected:
         HostRun r;
         const TempDir work;
         std::string out;
-        const std::string command = "VELQUIN_NSS_DB='" + desk->store.location() + "' '" + program + "' " + options + " '" + cjk + "' '" + damaged + "' '" + sealed + "' '" +
-                                    work.file("out.txt") + "' 2>'" + work.file("stderr") + "'";
+        const std::string command = "VELQUIN_NSS_DB='" + desk->store.location() + "' '" + program + "' " + options + " '" + cjk + "' '" +
+            damaged + "' '" + sealed + "' '" + work.file("out.txt") + "' 2>'" + work.file("stderr") + "'";
         r.status = testpdf::runCommand(command, &out);
         std::istringstream in(out);
         for (std::string line; std::getline(in, line);) {
@@ -110,7 +114,8 @@ protected:
         EXPECT_EQ(r["host settings kept"], "yes");
         // Poppler's messages for the host's documents, on stderr or through its callback.
         EXPECT_GT(std::atoi(r["host callback errors"].c_str()), 0);
-        const size_t engineMark = r.stderrText.find("-- engine opens"), againMark = r.stderrText.find("-- host opens the damaged file again");
+        const size_t engineMark = r.stderrText.find("-- engine opens"),
+                     againMark = r.stderrText.find("-- host opens the damaged file again");
         ASSERT_NE(engineMark, std::string::npos);
         ASSERT_NE(againMark, std::string::npos);
         EXPECT_GT(engineMark, r.stderrText.find('\n') + 1) << "poppler's messages for the host's first open: " << r.stderrText;

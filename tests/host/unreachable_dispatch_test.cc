@@ -23,10 +23,10 @@ TEST(UnreachableDispatch, APublicKeyDocumentGetsOneMessageNamingTheLinkOrder)
 {
     pubsec_fixture::SealingDesk desk;
     testpdf::PdfBuilder pdf;
-    pdf.addPage(testpdf::PageContent {});
+    pdf.addPage(testpdf::PageContent{});
     const std::string plain = desk.store.scratch().file("plain.pdf");
     ASSERT_TRUE(pdf.write(plain));
-    const std::string sealed = desk.seal(plain, pubsec_fixture::PublicKeyEncryption {});
+    const std::string sealed = desk.seal(plain, pubsec_fixture::PublicKeyEncryption{});
     const std::string otherFilter = pubsec_fixture::withEncryptEntry(plain, "<< /Filter /Other >>");
 
     // Opened outside an engine call, as poppler's own check opens it: refused as encrypted.

@@ -18,13 +18,25 @@ struct Case {
     peers::Picture (*library)(const std::string &); // null: ImageMagick is the only reader
 };
 
-peers::Picture pngReader(const std::string &p) { return peers::pngPicture(p); }
-peers::Picture jpegReader(const std::string &p) { return peers::jpegPicture(p); }
-peers::Picture gifReader(const std::string &p) { return peers::gifPicture(p); }
-peers::Picture tiffReader(const std::string &p) { return peers::tiffPicture(p); }
+peers::Picture pngReader(const std::string &p)
+{
+    return peers::pngPicture(p);
+}
+peers::Picture jpegReader(const std::string &p)
+{
+    return peers::jpegPicture(p);
+}
+peers::Picture gifReader(const std::string &p)
+{
+    return peers::gifPicture(p);
+}
+peers::Picture tiffReader(const std::string &p)
+{
+    return peers::tiffPicture(p);
+}
 
 const Case kCases[] = {
-    {kTypeBmp, "bmp", nullptr}, {kTypePcx, "pcx", nullptr}, {kTypeTga, "tga", nullptr}, {kTypePng, "png", pngReader},
+    {kTypeBmp, "bmp", nullptr},     {kTypePcx, "pcx", nullptr},   {kTypeTga, "tga", nullptr},     {kTypePng, "png", pngReader},
     {kTypeJpeg, "jpg", jpegReader}, {kTypeGif, "gif", gifReader}, {kTypeTiff, "tif", tiffReader},
 };
 
@@ -87,7 +99,8 @@ TEST_F(Formats, ReducedImageKeepsItsPaletteInPngBmpAndTiff)
     Image image = testimages::upright(19, 7, 24);
     ASSERT_TRUE(image.decrease_bpp_8());
     const peers::Picture want = testimages::pictureOf(image);
-    for (const auto &[type, ext] : {std::pair{kTypePng, "png"}, {kTypeBmp, "bmp"}, {kTypeTiff, "tif"}, {kTypePcx, "pcx"}, {kTypeTga, "tga"}}) {
+    for (const auto &[type, ext] :
+         {std::pair{kTypePng, "png"}, {kTypeBmp, "bmp"}, {kTypeTiff, "tif"}, {kTypePcx, "pcx"}, {kTypeTga, "tga"}}) {
         SCOPED_TRACE(ext);
         const std::string path = dir + "/p." + ext;
         ASSERT_TRUE(image.save(path, type));

@@ -63,7 +63,8 @@ inline peers::Picture pictureOf(const velquin::imaging::Image &image)
 // A fresh folder under the test's temporary directory.
 inline std::string scratchFolder(const std::string &name)
 {
-    std::string dir = (getenv("TMPDIR") && *getenv("TMPDIR") ? std::string(getenv("TMPDIR")) : std::string("/tmp")) + "/velquin-" + name + "-XXXXXX";
+    std::string dir =
+        (getenv("TMPDIR") && *getenv("TMPDIR") ? std::string(getenv("TMPDIR")) : std::string("/tmp")) + "/velquin-" + name + "-XXXXXX";
     if (!mkdtemp(dir.data()))
         return {};
     return dir;

@@ -73,10 +73,17 @@ TEST_F(TiffFields, CompressionFollowsTheOptionOrTheDepth)
         uint16_t compression, predictor;
     };
     const Row rows[] = {
-        {-1, 1, COMPRESSION_CCITTFAX4, 1}, {0, 1, COMPRESSION_CCITTFAX4, 1}, {0, 8, COMPRESSION_LZW, PREDICTOR_HORIZONTAL},
-        {0, 24, COMPRESSION_JPEG, 1},      {1, 24, COMPRESSION_NONE, 1},     {2, 1, COMPRESSION_CCITTRLE, 1},
-        {3, 1, COMPRESSION_CCITTFAX3, 1},  {4, 1, COMPRESSION_CCITTFAX4, 1}, {5, 24, COMPRESSION_LZW, PREDICTOR_HORIZONTAL},
-        {5, 8, COMPRESSION_LZW, PREDICTOR_HORIZONTAL}, {5, 1, COMPRESSION_LZW, 1},
+        {-1, 1, COMPRESSION_CCITTFAX4, 1},
+        {0, 1, COMPRESSION_CCITTFAX4, 1},
+        {0, 8, COMPRESSION_LZW, PREDICTOR_HORIZONTAL},
+        {0, 24, COMPRESSION_JPEG, 1},
+        {1, 24, COMPRESSION_NONE, 1},
+        {2, 1, COMPRESSION_CCITTRLE, 1},
+        {3, 1, COMPRESSION_CCITTFAX3, 1},
+        {4, 1, COMPRESSION_CCITTFAX4, 1},
+        {5, 24, COMPRESSION_LZW, PREDICTOR_HORIZONTAL},
+        {5, 8, COMPRESSION_LZW, PREDICTOR_HORIZONTAL},
+        {5, 1, COMPRESSION_LZW, 1},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE("option " + std::to_string(r.option) + " at " + std::to_string(r.bpp));

@@ -11,8 +11,7 @@
 namespace velquin::test {
 
 // A fresh temporary folder, removed with everything in it when destroyed.
-class TempFolder
-{
+class TempFolder {
 public:
     TempFolder();
     ~TempFolder();
@@ -33,12 +32,11 @@ std::vector<std::string> read_lines(const std::string &path);
 
 struct LauncherRun {
     int exit_status = -1; // -1 when the launcher did not exit normally (a signal)
-    std::string output;   // stdout and stderr together
+    std::string output; // stdout and stderr together
     std::vector<std::string> log;
 };
 
-class LauncherFolder : public TempFolder
-{
+class LauncherFolder : public TempFolder {
 public:
     LauncherFolder(); // copies the launcher into the folder
 

@@ -68,8 +68,8 @@ TEST(Launcher, RunsTheModuleThenUnloadsInReverseAcrossBothFolders)
     const LauncherRun run = folder.run({{"VQTEST_REGISTRY", "Quenmoor=ok"}});
     expect_silent_success(run);
     EXPECT_THAT(without_published(run.log),
-                ElementsAre("load a.so", "load b.so", "load w.So", "load X.SO", "factory 0", "InitInstance 0",
-                            kRunLine, "Release 0", "unload X.SO", "unload w.So", "unload b.so", "unload a.so"));
+                ElementsAre("load a.so", "load b.so", "load w.So", "load X.SO", "factory 0", "InitInstance 0", kRunLine, "Release 0",
+                            "unload X.SO", "unload w.So", "unload b.so", "unload a.so"));
     EXPECT_EQ(std::count(run.log.begin(), run.log.end(), "published"), 1);
 }
 
@@ -84,9 +84,7 @@ void PrintTo(const RegistryCase &c, std::ostream *out)
     *out << c.what;
 }
 
-class LauncherRegistry : public ::testing::TestWithParam<RegistryCase>
-{
-};
+class LauncherRegistry : public ::testing::TestWithParam<RegistryCase> { };
 
 TEST_P(LauncherRegistry, ModuleLookUpAndLifecycle)
 {
@@ -104,31 +102,35 @@ const std::string kFullName(PLUG_NAME_SIZE, 'Q'); // fills all 32 bytes, no zero
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LauncherRegistry,
-    ::testing::Values(
-        RegistryCase{"found", {{"VQTEST_REGISTRY", "Quenmoor=ok"}}, {"factory 0", "InitInstance 0", kRunLine, "Release 0"}},
-        RegistryCase{"letter case differs", {{"VQTEST_REGISTRY", "quenmoor;QUENMOOR;Quenmoor "}}, {}},
-        RegistryCase{"first of two equal names",
-                     {{"VQTEST_REGISTRY", "Other;Quenmoor;Quenmoor"}},
-                     {"factory 1", "InitInstance 1", "Run 1 icon 32x32 title Velquin", "Release 1"}},
-        RegistryCase{"InitInstance false: one Release, no Run", {{"VQTEST_REGISTRY", "Quenmoor=initfalse"}},
-                     {"factory 0", "InitInstance 0", "Release 0"}},
-        RegistryCase{"factory returns null", {{"VQTEST_REGISTRY", "Quenmoor=null"}}, {"factory 0"}},
-        RegistryCase{"factory throws", {{"VQTEST_REGISTRY", "Quenmoor=throw"}}, {"factory 0"}},
-        RegistryCase{"InitInstance throws", {{"VQTEST_REGISTRY", "Quenmoor=throwinit"}}, {"factory 0", "InitInstance 0"}},
-        RegistryCase{"Run throws: still released", {{"VQTEST_REGISTRY", "Quenmoor=throwrun"}},
-                     {"factory 0", "InitInstance 0", kRunLine, "Release 0"}},
-        RegistryCase{"entry without factory", {{"VQTEST_REGISTRY", "Quenmoor=nofactory"}}, {}},
-        RegistryCase{"name without its zero", {{"VQTEST_REGISTRY", "Quenmoor" + kFullName.substr(8) + ";Quenmoor"}},
-                     {"factory 1", "InitInstance 1", "Run 1 icon 32x32 title Velquin", "Release 1"}},
-        RegistryCase{"count 0", {{"VQTEST_REGISTRY", "Quenmoor"}, {"VQTEST_COUNT", "0"}}, {}},
-        RegistryCase{"negative count", {{"VQTEST_REGISTRY", "Quenmoor"}, {"VQTEST_COUNT", "-1"}}, {}},
-        RegistryCase{"count beyond the entries", {{"VQTEST_REGISTRY", "Other"}, {"VQTEST_COUNT", "100000"}}, {}},
-        RegistryCase{"count beyond the entries, entry within", {{"VQTEST_REGISTRY", "Other;Quenmoor"}, {"VQTEST_COUNT", "257"}},
-                     {"factory 1", "InitInstance 1", "Run 1 icon 32x32 title Velquin", "Release 1"}},
-        RegistryCase{"mapping smaller than a pointer", {{"VQTEST_REGISTRY", "Quenmoor"}, {"VQTEST_MAPPING_SIZE", "4"}}, {}},
-        RegistryCase{"mapping of exactly a pointer", {{"VQTEST_REGISTRY", "Quenmoor"}, {"VQTEST_MAPPING_SIZE", "8"}},
-                     {"factory 0", "InitInstance 0", kRunLine, "Release 0"}},
-        RegistryCase{"null manager", {{"VQTEST_REGISTRY", "Quenmoor"}, {"VQTEST_MANAGER", "null"}}, {}}),
+    ::testing::Values(RegistryCase{"found", {{"VQTEST_REGISTRY", "Quenmoor=ok"}}, {"factory 0", "InitInstance 0", kRunLine, "Release 0"}},
+                      RegistryCase{"letter case differs", {{"VQTEST_REGISTRY", "quenmoor;QUENMOOR;Quenmoor "}}, {}},
+                      RegistryCase{"first of two equal names",
+                                   {{"VQTEST_REGISTRY", "Other;Quenmoor;Quenmoor"}},
+                                   {"factory 1", "InitInstance 1", "Run 1 icon 32x32 title Velquin", "Release 1"}},
+                      RegistryCase{"InitInstance false: one Release, no Run",
+                                   {{"VQTEST_REGISTRY", "Quenmoor=initfalse"}},
+                                   {"factory 0", "InitInstance 0", "Release 0"}},
+                      RegistryCase{"factory returns null", {{"VQTEST_REGISTRY", "Quenmoor=null"}}, {"factory 0"}},
+                      RegistryCase{"factory throws", {{"VQTEST_REGISTRY", "Quenmoor=throw"}}, {"factory 0"}},
+                      RegistryCase{"InitInstance throws", {{"VQTEST_REGISTRY", "Quenmoor=throwinit"}}, {"factory 0", "InitInstance 0"}},
+                      RegistryCase{"Run throws: still released",
+                                   {{"VQTEST_REGISTRY", "Quenmoor=throwrun"}},
+                                   {"factory 0", "InitInstance 0", kRunLine, "Release 0"}},
+                      RegistryCase{"entry without factory", {{"VQTEST_REGISTRY", "Quenmoor=nofactory"}}, {}},
+                      RegistryCase{"name without its zero",
+                                   {{"VQTEST_REGISTRY", "Quenmoor" + kFullName.substr(8) + ";Quenmoor"}},
+                                   {"factory 1", "InitInstance 1", "Run 1 icon 32x32 title Velquin", "Release 1"}},
+                      RegistryCase{"count 0", {{"VQTEST_REGISTRY", "Quenmoor"}, {"VQTEST_COUNT", "0"}}, {}},
+                      RegistryCase{"negative count", {{"VQTEST_REGISTRY", "Quenmoor"}, {"VQTEST_COUNT", "-1"}}, {}},
+                      RegistryCase{"count beyond the entries", {{"VQTEST_REGISTRY", "Other"}, {"VQTEST_COUNT", "100000"}}, {}},
+                      RegistryCase{"count beyond the entries, entry within",
+                                   {{"VQTEST_REGISTRY", "Other;Quenmoor"}, {"VQTEST_COUNT", "257"}},
+                                   {"factory 1", "InitInstance 1", "Run 1 icon 32x32 title Velquin", "Release 1"}},
+                      RegistryCase{"mapping smaller than a pointer", {{"VQTEST_REGISTRY", "Quenmoor"}, {"VQTEST_MAPPING_SIZE", "4"}}, {}},
+                      RegistryCase{"mapping of exactly a pointer",
+                                   {{"VQTEST_REGISTRY", "Quenmoor"}, {"VQTEST_MAPPING_SIZE", "8"}},
+                                   {"factory 0", "InitInstance 0", kRunLine, "Release 0"}},
+                      RegistryCase{"null manager", {{"VQTEST_REGISTRY", "Quenmoor"}, {"VQTEST_MANAGER", "null"}}, {}}),
     [](const ::testing::TestParamInfo<RegistryCase> &info) {
         std::string name = info.param.what;
         for (char &c : name)
@@ -169,8 +171,8 @@ TEST(Launcher, IgnoresANameLeftByAnEarlierProcessOfTheSameId)
         close(fd);
     });
     expect_silent_success(run);
-    EXPECT_THAT(without_published(run.log), ElementsAre("load publisher.so", "factory 0", "InitInstance 0", kRunLine,
-                                                        "Release 0", "unload publisher.so"));
+    EXPECT_THAT(without_published(run.log),
+                ElementsAre("load publisher.so", "factory 0", "InitInstance 0", kRunLine, "Release 0", "unload publisher.so"));
     EXPECT_EQ(std::count(run.log.begin(), run.log.end(), "published"), 1);
 }
 

@@ -43,8 +43,8 @@ TEST(LoadPlugDlls, UsesAnAbsoluteFolderUnchangedAndRecursesOnRequest)
     EXPECT_EQ(table.count, 0);
     unsetenv("VQTEST_LOG");
     // Loading the same file twice shares one copy: it unloads with its last handle.
-    EXPECT_THAT(read_lines(log), ElementsAre("load one.so", "load Two.SO", "load three.so", "unload three.so",
-                                             "unload Two.SO", "unload one.so"));
+    EXPECT_THAT(read_lines(log),
+                ElementsAre("load one.so", "load Two.SO", "load three.so", "unload three.so", "unload Two.SO", "unload one.so"));
 
     // A relative folder lies below the executable's folder, not the working folder.
     ASSERT_EQ(launcher::GetExeFolder(), std::filesystem::path(platform::executable_path()).parent_path().string() + "/");
@@ -57,8 +57,7 @@ TEST(LoadPlugDlls, UsesAnAbsoluteFolderUnchangedAndRecursesOnRequest)
 }
 
 // A mapping published under this process's name by the test itself.
-class PublishedMapping
-{
+class PublishedMapping {
 public:
     explicit PublishedMapping(const void *manager, off_t size = sizeof(void *), mode_t mode = 0600)
         : name_(launcher::plug_mapping_name(PLUG_MAPPING_SUFFIX))
@@ -129,8 +128,7 @@ TEST(FindPlugEntry, ReadsNoFurtherThanTheRegistryAndItsNames)
         registry->count = count;
         EXPECT_EQ(launcher::FindPlugEntry(registry, unterminated.c_str()), nullptr) << count;
         EXPECT_EQ(launcher::FindPlugEntry(registry, longest.c_str()), nullptr) << count;
-        EXPECT_EQ(launcher::FindPlugEntry(registry, "Quenmoor"), count >= 255 ? &registry->entries[254] : nullptr)
-            << count;
+        EXPECT_EQ(launcher::FindPlugEntry(registry, "Quenmoor"), count >= 255 ? &registry->entries[254] : nullptr) << count;
     }
     EXPECT_EQ(launcher::FindPlugEntry(nullptr, "Quenmoor"), nullptr);
     munmap(memory, used + page);
@@ -142,8 +140,8 @@ TEST(LoadIcon, HasTheApplicationIconOnly)
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->width, 32);
     EXPECT_EQ(icon->height, 32);
-    EXPECT_EQ(icon->pixels[0] >> 24, 0u);                // transparent corner
-    EXPECT_EQ(icon->pixels[16 * 32 + 4] >> 24, 0xFFu);   // opaque inside
+    EXPECT_EQ(icon->pixels[0] >> 24, 0u); // transparent corner
+    EXPECT_EQ(icon->pixels[16 * 32 + 4] >> 24, 0xFFu); // opaque inside
     EXPECT_EQ(platform::load_icon(platform::kApplicationIcon), icon);
     EXPECT_EQ(platform::load_icon(1), nullptr);
 }

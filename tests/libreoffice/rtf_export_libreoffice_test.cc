@@ -22,8 +22,8 @@ namespace {
 // The words of an RTF file as LibreOffice lays it out; empty when it could not convert.
 std::vector<std::string> libreOfficeWords(const TempDir &dir, const std::string &rtf, int *pages)
 {
-    const std::string cmd = "cd '" + dir.path() + "' && HOME='" + dir.path() + "' soffice --headless -env:UserInstallation=file://" + dir.path() +
-            "/lo-profile --convert-to pdf --outdir '" + dir.path() + "/lo' '" + rtf + "' >/dev/null 2>&1";
+    const std::string cmd = "cd '" + dir.path() + "' && HOME='" + dir.path() + "' soffice --headless -env:UserInstallation=file://" +
+        dir.path() + "/lo-profile --convert-to pdf --outdir '" + dir.path() + "/lo' '" + rtf + "' >/dev/null 2>&1";
     if (runCommand(cmd) != 0)
         return {};
     const std::string base = rtf.substr(rtf.rfind('/') + 1);
@@ -85,7 +85,8 @@ TEST(RtfExportLibreOffice, MultiPageDocumentReadsBackInPageOrder)
         PageContent p;
         p.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
         for (int line = 0; line < 5; ++line)
-            p.content += textLine("F1", 11, 72, 720 - 16 * line, "Page " + std::to_string(page) + " line " + std::to_string(line + 1) + " of the report");
+            p.content += textLine("F1", 11, 72, 720 - 16 * line,
+                                  "Page " + std::to_string(page) + " line " + std::to_string(line + 1) + " of the report");
         b.addPage(p);
     }
     b.write(dir.file("report.pdf"));

@@ -20,7 +20,10 @@ namespace {
 struct Raster {
     int width = 0, height = 0;
     std::string rgb;
-    const unsigned char *at(int x, int y) const { return reinterpret_cast<const unsigned char *>(rgb.data()) + (size_t(y) * width + x) * 3; }
+    const unsigned char *at(int x, int y) const
+    {
+        return reinterpret_cast<const unsigned char *>(rgb.data()) + (size_t(y) * width + x) * 3;
+    }
 };
 
 // pdftoppm's first page as raw RGB (a binary PPM).
@@ -91,8 +94,8 @@ TEST(RtfLayoutLibreOffice, PictureAndTextLandWhereThePdfHasThem)
     const std::string rtf = dir.file("layout.rtf");
     ASSERT_EQ(PDF2RTFW(doc, "1", velquin::platform::utf8_to_utf16(rtf).c_str(), nullptr), 0);
     doc.reset();
-    ASSERT_EQ(runCommand("cd '" + dir.path() + "' && HOME='" + dir.path() + "' soffice --headless -env:UserInstallation=file://" + dir.path() +
-                         "/lo-profile --convert-to pdf --outdir '" + dir.path() + "/lo' '" + rtf + "' >/dev/null 2>&1"),
+    ASSERT_EQ(runCommand("cd '" + dir.path() + "' && HOME='" + dir.path() + "' soffice --headless -env:UserInstallation=file://" +
+                         dir.path() + "/lo-profile --convert-to pdf --outdir '" + dir.path() + "/lo' '" + rtf + "' >/dev/null 2>&1"),
               0);
 
     const Raster original = render(pdf, 96, dir.file("original"));

@@ -41,7 +41,10 @@ struct Target {
     }
     ~Target() { delete_device_context(dc); }
     const uint8_t *at(int x, int y) const { return pixels.data() + static_cast<size_t>(y) * rowSize + x * bpp / 8; }
-    int stretch(const Dib &d, int x, int y, int w, int h) { return stretch_dib_bits(dc, x, y, w, h, 0, 0, d.width, d.height, d.bits.data(), &d.info, kDibRgbColors, kSrcCopy); }
+    int stretch(const Dib &d, int x, int y, int w, int h)
+    {
+        return stretch_dib_bits(dc, x, y, w, h, 0, 0, d.width, d.height, d.bits.data(), &d.info, kDibRgbColors, kSrcCopy);
+    }
 };
 
 TEST(DeviceContext, CreationChecksTheBuffer)
@@ -86,7 +89,7 @@ TEST(DeviceContext, NearestPixelEnlargesAndClips)
     set_stretch_mode(t.dc, kColorOnColor);
     const Dib d(2, 2);
     ASSERT_EQ(t.stretch(d, -2, 1, 8, 8), 2); // x -2..5, y 1..8: clipped on both sides
-    EXPECT_EQ(t.at(0, 1)[0], 0);  // destination x -2..1 shows source x 0
+    EXPECT_EQ(t.at(0, 1)[0], 0); // destination x -2..1 shows source x 0
     EXPECT_EQ(t.at(1, 1)[0], 0);
     EXPECT_EQ(t.at(2, 1)[0], 1);
     EXPECT_EQ(t.at(2, 4)[1], 0);
@@ -139,14 +142,12 @@ TEST(DeviceContext, RectanglesAtTheEndsOfTheIntRange)
         int x, y, w, h;
         int want; // source column every target pixel shows; -1: nothing drawn; -2: its own column
     } cases[] = {
-        {INT_MAX, 0, INT_MIN, 1, 3},       // mirrored, from INT_MAX back over the whole target
-        {INT_MIN, 0, INT_MAX, 1, -1},      // ends left of the target
-        {INT_MIN, 0, -1, 1, -1},           // mirrored further left still
-        {INT_MIN, 0, INT_MIN, 1, -1},
-        {INT_MAX, 0, INT_MAX, 1, -1},      // starts right of the target
-        {0, INT_MIN, 4, INT_MIN, -1},
-        {0, INT_MAX, 4, INT_MIN, -2},      // mirrored rows over the one target row
-        {-(1 << 30), 0, INT_MAX, 1, 2},    // a half-way point of a huge rectangle
+        {INT_MAX, 0, INT_MIN, 1, 3}, // mirrored, from INT_MAX back over the whole target
+        {INT_MIN, 0, INT_MAX, 1, -1}, // ends left of the target
+        {INT_MIN, 0, -1, 1, -1}, // mirrored further left still
+        {INT_MIN, 0, INT_MIN, 1, -1},   {INT_MAX, 0, INT_MAX, 1, -1}, // starts right of the target
+        {0, INT_MIN, 4, INT_MIN, -1},   {0, INT_MAX, 4, INT_MIN, -2}, // mirrored rows over the one target row
+        {-(1 << 30), 0, INT_MAX, 1, 2}, // a half-way point of a huge rectangle
     };
     const Dib d(4, 1);
     for (const auto &c : cases) {

@@ -21,8 +21,8 @@ TEST(TextEncoding, InvalidInputBecomesReplacementCharacters)
         std::u16string utf16;
     } cases[] = {
         {"\xFF", u"\uFFFD"},
-        {"a\xC3", u"a\uFFFD"},              // truncated sequence at the end
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},      // overlong slash
+        {"a\xC3", u"a\uFFFD"}, // truncated sequence at the end
+        {"\xC0\xAF", u"\uFFFD\uFFFD"}, // overlong slash
         {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // an encoded surrogate
         {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // past U+10FFFF
     };

@@ -13,7 +13,7 @@ intptr_t VELQUIN_CALL plainProc(VqWindow *, unsigned, uintptr_t, intptr_t)
 
 VqTreeItem *insert(VqWindow *tree, VqTreeItem *parent, const char *text, int image = 0)
 {
-    VqTreeInsert ins {};
+    VqTreeInsert ins{};
     ins.parent = parent;
     ins.insertAfter = VQ_TVI_LAST;
     ins.mask = VQ_TVIF_TEXT | VQ_TVIF_IMAGE;

@@ -48,7 +48,13 @@ std::string decodeBuffer(const std::string &text)
 }
 
 const std::pair<const char *, const char *> kRfc4648[] = {
-    {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+    {"", ""},
+    {"f", "Zg=="},
+    {"fo", "Zm8="},
+    {"foo", "Zm9v"},
+    {"foob", "Zm9vYg=="},
+    {"fooba", "Zm9vYmE="},
+    {"foobar", "Zm9vYmFy"},
     {"\xFB\xFF\xBF", "+/+/"},
 };
 
@@ -90,8 +96,8 @@ TEST(Base64, DecodeTrimsBlanksAndTrailingLineEnds)
     EXPECT_EQ(decode("Zm9vYg==\r\n--  \t"), "foob");
     EXPECT_EQ(decode("   "), "");
     EXPECT_EQ(decode(""), "");
-    EXPECT_EQ(decode("Zm9"), "<-1>");           // not a multiple of 4
-    EXPECT_EQ(decode("Zm 9v"), "<-1>");         // a blank inside is outside the alphabet
+    EXPECT_EQ(decode("Zm9"), "<-1>"); // not a multiple of 4
+    EXPECT_EQ(decode("Zm 9v"), "<-1>"); // a blank inside is outside the alphabet
     EXPECT_EQ(decode("QQ==QQ=="), std::string("A\0\0A", 4)); // "=" inside counts as zero bits
 }
 
@@ -134,11 +140,11 @@ TEST(Base64, DecodeBuffer)
 
     EXPECT_EQ(decodeBuffer("Zm9vYmFy\r\n"), "foobar");
     EXPECT_EQ(decodeBuffer("Zm9v\r\nYmFy"), "foobar");
-    EXPECT_EQ(decodeBuffer("\r\n\r\n"), "");      // only line ends: 0 bytes
-    EXPECT_EQ(decodeBuffer("Zm9v YmFy"), "<1>");  // a blank inside
-    EXPECT_EQ(decodeBuffer("Zm9"), "<1>");        // below 4 characters
-    EXPECT_EQ(decodeBuffer("Zm9vYm"), "<1>");     // 6 characters
-    EXPECT_EQ(decodeBuffer("Zm9vYm-="), "<1>");   // "-" is not kept
+    EXPECT_EQ(decodeBuffer("\r\n\r\n"), ""); // only line ends: 0 bytes
+    EXPECT_EQ(decodeBuffer("Zm9v YmFy"), "<1>"); // a blank inside
+    EXPECT_EQ(decodeBuffer("Zm9"), "<1>"); // below 4 characters
+    EXPECT_EQ(decodeBuffer("Zm9vYm"), "<1>"); // 6 characters
+    EXPECT_EQ(decodeBuffer("Zm9vYm-="), "<1>"); // "-" is not kept
 
     unsigned char room[16];
     ByteBuffer buffer{room, sizeof room};

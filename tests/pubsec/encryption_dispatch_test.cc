@@ -44,7 +44,12 @@ protected:
 
 TEST_F(EncryptionDispatch, AnEncryptEntryThatIsNoDictionaryEncryptsNothing)
 {
-    for (const auto &[entry, object] : {std::pair<std::string, std::string>{"42", ""}, {"/Standard", ""}, {"[1 2 3]", ""}, {"(Adobe.PubSec)", ""}, {"@", "7"}, {"@", "/Adobe.PubSec"}}) {
+    for (const auto &[entry, object] : {std::pair<std::string, std::string>{"42", ""},
+                                        {"/Standard", ""},
+                                        {"[1 2 3]", ""},
+                                        {"(Adobe.PubSec)", ""},
+                                        {"@", "7"},
+                                        {"@", "/Adobe.PubSec"}}) {
         const testpdf::ScopedDocument h(openWith(entry, object));
         ASSERT_TRUE(isHandle(h)) << entry << " " << object;
         EXPECT_EQ(GetPageCount(h), 2);
@@ -54,11 +59,10 @@ TEST_F(EncryptionDispatch, AnEncryptEntryThatIsNoDictionaryEncryptsNothing)
 TEST_F(EncryptionDispatch, OtherFiltersAreRefusedWithoutAWord)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"<< /Filter /Bogus /V 2 /R 3 >>", ""},
-        {"@", "<< /Filter /FOPN_foweb /V 1 >>"},
-        {"<< /Filter /standard >>", ""},       // names compare case-sensitively
-        {"<< /Filter (Standard) >>", ""},      // not a name
-        {"<< /V 2 /Length 128 >>", ""},        // no Filter
+        {"<< /Filter /Bogus /V 2 /R 3 >>", ""}, {"@", "<< /Filter /FOPN_foweb /V 1 >>"},
+        {"<< /Filter /standard >>", ""}, // names compare case-sensitively
+        {"<< /Filter (Standard) >>", ""}, // not a name
+        {"<< /V 2 /Length 128 >>", ""}, // no Filter
     };
     for (const auto &[entry, object] : cases) {
         testing::internal::CaptureStderr();

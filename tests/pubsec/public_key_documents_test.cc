@@ -139,7 +139,10 @@ protected:
         ASSERT_EQ(expected_.title, "A secret title");
     }
 
-    std::string encrypted(const PublicKeyEncryption &e, ContentCipher cipher = ContentCipher::RC2) { return desk_.seal(original_, e, cipher); }
+    std::string encrypted(const PublicKeyEncryption &e, ContentCipher cipher = ContentCipher::RC2)
+    {
+        return desk_.seal(original_, e, cipher);
+    }
 
     SealingDesk desk_;
     TestCertificateStore &store_ = desk_.store;
@@ -230,7 +233,7 @@ TEST_F(PublicKeyDocuments, OnlyALaterRecipientIsOurs)
     e.recipients = {
         envelope(store_.scratch(), seedAndPermissions(), {stranger}, ContentCipher::AES128),
         envelope(store_.scratch(), seedAndPermissions(), {known}, ContentCipher::DES3), // certificate in the store, key not
-        envelope(store_.scratch(), e.seed, {stranger, ours_}, ContentCipher::RC2),      // ours is its second recipient
+        envelope(store_.scratch(), e.seed, {stranger, ours_}, ContentCipher::RC2), // ours is its second recipient
     };
     e.recipientsPrefix = " 42 /NotAString";
     testpdf::ScopedDocument h(OpenPDF(encrypted(e).c_str(), nullptr));
@@ -242,7 +245,8 @@ TEST_F(PublicKeyDocuments, OnlyALaterRecipientIsOurs)
 
 TEST_F(PublicKeyDocuments, ManyRecipientsOpenTheStoreOnce)
 {
-    const std::string stranger = envelope(store_.scratch(), seedAndPermissions(), {store_.foreignCertificate("stranger")}, ContentCipher::AES128);
+    const std::string stranger =
+        envelope(store_.scratch(), seedAndPermissions(), {store_.foreignCertificate("stranger")}, ContentCipher::AES128);
     PublicKeyEncryption e;
     e.seed = seedAndPermissions();
     e.recipients.assign(40, stranger);
@@ -293,7 +297,8 @@ TEST_F(PublicKeyDocuments, NoRecipientOursShowsOneMessageAndStaysEncrypted)
     const std::string stranger = store_.foreignCertificate("stranger");
     PublicKeyEncryption e;
     e.seed = seedAndPermissions();
-    e.recipients = {envelope(store_.scratch(), e.seed, {stranger}, ContentCipher::RC2), envelope(store_.scratch(), e.seed, {stranger}, ContentCipher::AES128)};
+    e.recipients = {envelope(store_.scratch(), e.seed, {stranger}, ContentCipher::RC2),
+                    envelope(store_.scratch(), e.seed, {stranger}, ContentCipher::AES128)};
     EXPECT_EQ(OpenPDF(encrypted(e).c_str(), "any password"), -2);
     ASSERT_EQ(capture_.messages().size(), 1u);
     EXPECT_EQ(capture_.messages()[0].rfind("错误代码:\t", 0), 0u) << capture_.messages()[0];
@@ -322,7 +327,8 @@ TEST_F(PublicKeyDocuments, MissingOrUnreadableStoreShowsOneMessage)
     std::filesystem::create_directory(garbage);
     testpdf::writeFile(garbage + "/cert9.db", "this is not a database");
     testpdf::writeFile(garbage + "/key4.db", "nor is this");
-    for (const std::string &location : {store_.scratch().file("no-such-db"), "sql:" + store_.scratch().file("no-such-db"), "sql:" + garbage}) {
+    for (const std::string &location :
+         {store_.scratch().file("no-such-db"), "sql:" + store_.scratch().file("no-such-db"), "sql:" + garbage}) {
         ScopedStoreSetting elsewhere(location);
         const size_t before = capture_.messages().size();
         EXPECT_EQ(OpenPDF(path.c_str(), nullptr), -2) << location;
@@ -357,11 +363,13 @@ TEST_F(PublicKeyDocuments, TheCommandLineCallerReadsThemWithTheStoreFromTheSetti
     EXPECT_EQ(sealed, plain);
 
     std::string message;
-    EXPECT_NE(testpdf::runCommand("VELQUIN_NSS_DB='" + store_.scratch().file("none") + "' " + VELQUIN_CLI + " pages '" + path + "' 2>&1", &message), 0);
+    EXPECT_NE(testpdf::runCommand("VELQUIN_NSS_DB='" + store_.scratch().file("none") + "' " + VELQUIN_CLI + " pages '" + path + "' 2>&1",
+                                  &message),
+              0);
     // One line of the tool's own, naming the store it searched, not the password advice.
-    EXPECT_EQ(message, "velquin: " + path + " is encrypted for certificate holders, and no certificate of the store " +
-                           store_.scratch().file("none") + " (VELQUIN_NSS_DB) opens it (error " +
-                           message.substr(message.rfind(' ') + 1));
+    EXPECT_EQ(message,
+              "velquin: " + path + " is encrypted for certificate holders, and no certificate of the store " +
+                  store_.scratch().file("none") + " (VELQUIN_NSS_DB) opens it (error " + message.substr(message.rfind(' ') + 1));
     EXPECT_THAT(message, Not(HasSubstr("--password")));
 }
 

@@ -26,7 +26,7 @@ namespace {
 // A fluent builder of direct dictionary objects.
 class DictBuilder {
 public:
-    DictBuilder() : dict_(new Dict(static_cast<XRef *>(nullptr))) {}
+    DictBuilder() : dict_(new Dict(static_cast<XRef *>(nullptr))) { }
     DictBuilder &integer(const char *key, int value)
     {
         dict_->add(key, Object(value));
@@ -78,7 +78,8 @@ private:
 
 std::string sha1(const std::string &data)
 {
-    NSSInitContext *context = NSS_InitContext("", "", "", "", nullptr, NSS_INIT_READONLY | NSS_INIT_NOCERTDB | NSS_INIT_NOMODDB | NSS_INIT_FORCEOPEN | NSS_INIT_NOROOTINIT);
+    NSSInitContext *context = NSS_InitContext(
+        "", "", "", "", nullptr, NSS_INIT_READONLY | NSS_INIT_NOCERTDB | NSS_INIT_NOMODDB | NSS_INIT_FORCEOPEN | NSS_INIT_NOROOTINIT);
     unsigned char digest[20];
     PK11_HashBuf(SEC_OID_SHA1, digest, reinterpret_cast<const unsigned char *>(data.data()), PRInt32(data.size()));
     NSS_ShutdownContext(context);
@@ -122,17 +123,27 @@ TEST_F(PublicKeyHandler, KeySizeAndAlgorithmByVersionAndMethod)
         int algorithm;
     };
     std::vector<Case> cases;
-    cases.push_back({"V 2, Length 128", DictBuilder().integer("V", 2).integer("Length", 128).strings("Recipients", {recipient}).build(), 16, 0});
-    cases.push_back({"V 2, Length 40", DictBuilder().integer("V", 2).integer("Length", 40).strings("Recipients", {recipient}).build(), 5, 0});
+    cases.push_back(
+        {"V 2, Length 128", DictBuilder().integer("V", 2).integer("Length", 128).strings("Recipients", {recipient}).build(), 16, 0});
+    cases.push_back(
+        {"V 2, Length 40", DictBuilder().integer("V", 2).integer("Length", 40).strings("Recipients", {recipient}).build(), 5, 0});
     cases.push_back({"V 2, no Length", DictBuilder().integer("V", 2).strings("Recipients", {recipient}).build(), 5, 0});
-    cases.push_back({"V 2, Length not an integer", DictBuilder().integer("V", 2).name("Length", "128").strings("Recipients", {recipient}).build(), 5, 0});
-    auto v4 = [&](DictBuilder &filter) { return DictBuilder().integer("V", 4).integer("Length", 128).dict("CF", DictBuilder().dict("DefaultCryptFilter", filter.build()).build()).build(); };
+    cases.push_back({"V 2, Length not an integer",
+                     DictBuilder().integer("V", 2).name("Length", "128").strings("Recipients", {recipient}).build(), 5, 0});
+    auto v4 = [&](DictBuilder &filter) {
+        return DictBuilder()
+            .integer("V", 4)
+            .integer("Length", 128)
+            .dict("CF", DictBuilder().dict("DefaultCryptFilter", filter.build()).build())
+            .build();
+    };
     cases.push_back({"V 4, CFM V2", v4(DictBuilder().name("CFM", "V2").strings("Recipients", {recipient})), 16, 0});
     cases.push_back({"V 4, CFM AESV2", v4(DictBuilder().name("CFM", "AESV2").strings("Recipients", {recipient})), 16, 1});
     cases.push_back({"V 4, CFM None", v4(DictBuilder().name("CFM", "None").strings("Recipients", {recipient})), 0, 0});
     cases.push_back({"V 4, CFM a string", v4(DictBuilder().string("CFM", "AESV2").strings("Recipients", {recipient})), 0, 0});
     cases.push_back({"V 4, no CFM", v4(DictBuilder().strings("Recipients", {recipient})), 0, 0});
-    cases.push_back({"V 1, Length not read", DictBuilder().integer("V", 1).integer("Length", 128).strings("Recipients", {recipient}).build(), 5, 0});
+    cases.push_back(
+        {"V 1, Length not read", DictBuilder().integer("V", 1).integer("Length", 128).strings("Recipients", {recipient}).build(), 5, 0});
     for (Case &c : cases) {
         SCOPED_TRACE(c.name);
         PublicKeySecurityHandler handler(nullptr, &c.dict);
@@ -151,7 +162,10 @@ TEST_F(PublicKeyHandler, VersionsOtherThanOneTwoAndFourAreRefused)
     const std::string recipient = sealFor(seedAndPermissions());
     auto withVersion = [&](DictBuilder top) {
         Object filter = DictBuilder().name("CFM", "AESV3").strings("Recipients", {recipient}).build();
-        return top.integer("Length", 256).strings("Recipients", {recipient}).dict("CF", DictBuilder().dict("DefaultCryptFilter", std::move(filter)).build()).build();
+        return top.integer("Length", 256)
+            .strings("Recipients", {recipient})
+            .dict("CF", DictBuilder().dict("DefaultCryptFilter", std::move(filter)).build())
+            .build();
     };
     std::vector<std::pair<const char *, Object>> cases;
     cases.emplace_back("V 5", withVersion(DictBuilder().integer("V", 5)));
@@ -173,7 +187,8 @@ TEST_F(PublicKeyHandler, VersionsOtherThanOneTwoAndFourAreRefused)
 TEST_F(PublicKeyHandler, DigestCoversEveryRecipientStringInOrderAndSkipsNonStrings)
 {
     const std::string seed = seedAndPermissions();
-    const std::string stranger = envelope(desk_.store.scratch(), seedAndPermissions(), {desk_.store.foreignCertificate("stranger")}, ContentCipher::DES3);
+    const std::string stranger =
+        envelope(desk_.store.scratch(), seedAndPermissions(), {desk_.store.foreignCertificate("stranger")}, ContentCipher::DES3);
     const std::string ours = sealFor(seed, ContentCipher::RC2);
     Object dict = DictBuilder().integer("V", 2).integer("Length", 128).strings("Recipients", {stranger, ours}, true).build();
     PublicKeySecurityHandler handler(nullptr, &dict);
@@ -208,7 +223,8 @@ TEST_F(PublicKeyHandler, MetadataInTheClearAppendsFourFFBytes)
     cases.push_back({"false at the top", v4(false, true, false), withFF});
     cases.push_back({"true in both", v4(true, true, true), without});
     cases.push_back({"absent", v4(false, false, false), without});
-    cases.push_back({"V 2, false at the top", DictBuilder().integer("V", 2).boolean("EncryptMetadata", false).strings("Recipients", {recipient}).build(), withFF});
+    cases.push_back({"V 2, false at the top",
+                     DictBuilder().integer("V", 2).boolean("EncryptMetadata", false).strings("Recipients", {recipient}).build(), withFF});
     for (Case &c : cases) {
         SCOPED_TRACE(c.name);
         PublicKeySecurityHandler handler(nullptr, &c.dict);
@@ -253,7 +269,12 @@ TEST_F(PublicKeyHandler, BadInputShowsOneMessageAndStaysNotOk)
         {"not enveloped data", dataMessage},
         {"unknown content cipher", withOidChanged(good, aesOid, '\x7F')},
         {"unknown key transport", withOidChanged(good, rsaOid, '\x07')},
-        {"a flipped byte in the wrapped key", [&] { std::string s = good; s[good.size() / 3] ^= 0x5A; return s; }()},
+        {"a flipped byte in the wrapped key",
+         [&] {
+             std::string s = good;
+             s[good.size() / 3] ^= 0x5A;
+             return s;
+         }()},
     };
     for (const auto &bad : badStrings) {
         SCOPED_TRACE(bad.name);
@@ -274,8 +295,10 @@ TEST_F(PublicKeyHandler, BadInputShowsOneMessageAndStaysNotOk)
         b.integer("V", 2).strings("Recipients", {}, true);
         return b.build();
     }());
-    badDicts.emplace_back("V 4, CF not a dictionary", DictBuilder().integer("V", 4).name("CF", "DefaultCryptFilter").strings("Recipients", {good}).build());
-    badDicts.emplace_back("V 4, DefaultCryptFilter not a dictionary", DictBuilder().integer("V", 4).dict("CF", DictBuilder().integer("DefaultCryptFilter", 3).build()).build());
+    badDicts.emplace_back("V 4, CF not a dictionary",
+                          DictBuilder().integer("V", 4).name("CF", "DefaultCryptFilter").strings("Recipients", {good}).build());
+    badDicts.emplace_back("V 4, DefaultCryptFilter not a dictionary",
+                          DictBuilder().integer("V", 4).dict("CF", DictBuilder().integer("DefaultCryptFilter", 3).build()).build());
     badDicts.emplace_back("V 4, recipients only at the top", DictBuilder().integer("V", 4).strings("Recipients", {good}).build());
     for (auto &[name, dict] : badDicts) {
         SCOPED_TRACE(name);
@@ -293,11 +316,13 @@ TEST_F(PublicKeyHandler, EveryTruncationOfAnEnvelopeFailsCleanly)
         std::vector<unsigned char> room(1024, 0xEE);
         for (size_t n = 0; n < good.size(); ++n) {
             velquin::ByteBuffer buffer{room.data(), 1024};
-            ASSERT_EQ(velquin::decryptRecipientEnvelope(reinterpret_cast<const unsigned char *>(good.data()), uint32_t(n), &buffer), 0) << n << (streamed ? " streamed" : "");
+            ASSERT_EQ(velquin::decryptRecipientEnvelope(reinterpret_cast<const unsigned char *>(good.data()), uint32_t(n), &buffer), 0)
+                << n << (streamed ? " streamed" : "");
             ASSERT_EQ(buffer.size, 1024u);
         }
         velquin::ByteBuffer buffer{room.data(), 1024};
-        ASSERT_EQ(velquin::decryptRecipientEnvelope(reinterpret_cast<const unsigned char *>(good.data()), uint32_t(good.size()), &buffer), 1);
+        ASSERT_EQ(velquin::decryptRecipientEnvelope(reinterpret_cast<const unsigned char *>(good.data()), uint32_t(good.size()), &buffer),
+                  1);
         EXPECT_EQ(buffer.size, 24u);
         EXPECT_EQ(room[24], 0);
     }
@@ -305,7 +330,8 @@ TEST_F(PublicKeyHandler, EveryTruncationOfAnEnvelopeFailsCleanly)
 
 TEST_F(PublicKeyHandler, AnEnvelopeForTwoNamesBothByIssuerAndSerialNumber)
 {
-    const std::string both = envelope(desk_.store.scratch(), "content", {desk_.store.foreignCertificate("first"), desk_.reader}, ContentCipher::DES3);
+    const std::string both =
+        envelope(desk_.store.scratch(), "content", {desk_.store.foreignCertificate("first"), desk_.reader}, ContentCipher::DES3);
     velquin::platform::EnvelopedMessage message;
     ASSERT_TRUE(message.decode(reinterpret_cast<const uint8_t *>(both.data()), both.size()));
     ASSERT_TRUE(message.isEnveloped());

@@ -60,7 +60,9 @@ std::string hex(const std::string &bytes)
 // NSS without a database, for the writer's own hashing and ciphers.
 class NssSession {
 public:
-    NssSession() : context_(NSS_InitContext("", "", "", "", nullptr, NSS_INIT_READONLY | NSS_INIT_NOCERTDB | NSS_INIT_NOMODDB | NSS_INIT_FORCEOPEN | NSS_INIT_NOROOTINIT))
+    NssSession()
+        : context_(NSS_InitContext("", "", "", "", nullptr,
+                                   NSS_INIT_READONLY | NSS_INIT_NOCERTDB | NSS_INIT_NOMODDB | NSS_INIT_FORCEOPEN | NSS_INIT_NOROOTINIT))
     {
         if (!context_)
             throw std::runtime_error("NSS_InitContext failed");
@@ -86,9 +88,10 @@ public:
         int length = 0;
         unsigned finalLength = 0;
         const bool ok = context &&
-                        PK11_CipherOp(context, reinterpret_cast<unsigned char *>(out.data()), &length, int(out.size()), reinterpret_cast<const unsigned char *>(data.data()),
-                                      int(data.size())) == SECSuccess &&
-                        PK11_DigestFinal(context, reinterpret_cast<unsigned char *>(out.data()) + length, &finalLength, unsigned(out.size() - length)) == SECSuccess;
+            PK11_CipherOp(context, reinterpret_cast<unsigned char *>(out.data()), &length, int(out.size()),
+                          reinterpret_cast<const unsigned char *>(data.data()), int(data.size())) == SECSuccess &&
+            PK11_DigestFinal(context, reinterpret_cast<unsigned char *>(out.data()) + length, &finalLength,
+                             unsigned(out.size() - length)) == SECSuccess;
         if (context)
             PK11_DestroyContext(context, PR_TRUE);
         if (symKey)
@@ -157,7 +160,8 @@ public:
                 continue;
             const Ref ref{num, entry->type == xrefEntryCompressed ? 0 : entry->gen};
             Object object = xref->fetch(ref);
-            if (object.isStream() && (object.streamGetDict()->lookup("Type").isName("ObjStm") || object.streamGetDict()->lookup("Type").isName("XRef")))
+            if (object.isStream() &&
+                (object.streamGetDict()->lookup("Type").isName("ObjStm") || object.streamGetDict()->lookup("Type").isName("XRef")))
                 continue;
             offsets[num] = long(out.size());
             out += std::to_string(ref.num) + " " + std::to_string(ref.gen) + " obj\n";
@@ -250,24 +254,12 @@ private:
     void write(const Object &object, Ref ref, std::string &out) const
     {
         switch (object.getType()) {
-        case objBool:
-            out += object.getBool() ? "true" : "false";
-            break;
-        case objInt:
-            out += std::to_string(object.getInt());
-            break;
-        case objInt64:
-            out += std::to_string(object.getInt64());
-            break;
-        case objReal:
-            out += formatReal(object.getReal());
-            break;
-        case objString:
-            out += "<" + hex(encrypt(object.getString()->toStr(), ref)) + ">";
-            break;
-        case objName:
-            out += "/" + escapeName(object.getName());
-            break;
+        case objBool: out += object.getBool() ? "true" : "false"; break;
+        case objInt: out += std::to_string(object.getInt()); break;
+        case objInt64: out += std::to_string(object.getInt64()); break;
+        case objReal: out += formatReal(object.getReal()); break;
+        case objString: out += "<" + hex(encrypt(object.getString()->toStr(), ref)) + ">"; break;
+        case objName: out += "/" + escapeName(object.getName()); break;
         case objArray:
             out += "[";
             for (int i = 0; i < object.arrayGetLength(); ++i) {
@@ -284,12 +276,8 @@ private:
             }
             out += " >>";
             break;
-        case objRef:
-            out += std::to_string(object.getRefNum()) + " " + std::to_string(object.getRefGen()) + " R";
-            break;
-        default:
-            out += "null";
-            break;
+        case objRef: out += std::to_string(object.getRefNum()) + " " + std::to_string(object.getRefGen()) + " R"; break;
+        default: out += "null"; break;
         }
     }
 
@@ -316,7 +304,8 @@ std::string encryptDictionary(const PublicKeyEncryption &e)
         dict += " /SubFilter /adbe.pkcs7.s5 /CF << /DefaultCryptFilter << /Type /CryptFilter";
         if (!e.method.empty())
             dict += " /CFM /" + e.method;
-        dict += " /Recipients " + recipients + (e.metadataFlagAtTop ? "" : metadataFlag) + " >> >> /StmF /DefaultCryptFilter /StrF /DefaultCryptFilter";
+        dict += " /Recipients " + recipients + (e.metadataFlagAtTop ? "" : metadataFlag) +
+            " >> >> /StmF /DefaultCryptFilter /StrF /DefaultCryptFilter";
         if (e.recipientsAlsoAtTop)
             dict += " /Recipients " + recipients;
     } else {
@@ -337,8 +326,8 @@ std::string TestCertificateStore::addCertificate(const std::string &nickname)
 {
     const std::string noise = scratch_.file("noise"), pem = scratch_.file(nickname + ".pem");
     writeFile(noise, randomBytes(64));
-    run("certutil -S -d " + quoted(location()) + " -n " + quoted(nickname) + " -s " + quoted("CN=" + nickname) + " -x -t u,u,u -k rsa -g 2048 -v 12 -m " +
-        std::to_string(++serial_ + 1000) + " -z " + quoted(noise) + " >/dev/null");
+    run("certutil -S -d " + quoted(location()) + " -n " + quoted(nickname) + " -s " + quoted("CN=" + nickname) +
+        " -x -t u,u,u -k rsa -g 2048 -v 12 -m " + std::to_string(++serial_ + 1000) + " -z " + quoted(noise) + " >/dev/null");
     run("certutil -L -d " + quoted(location()) + " -n " + quoted(nickname) + " -a > " + quoted(pem));
     return pem;
 }
@@ -346,7 +335,8 @@ std::string TestCertificateStore::addCertificate(const std::string &nickname)
 std::string TestCertificateStore::foreignCertificate(const std::string &name)
 {
     const std::string pem = scratch_.file(name + ".pem"), key = scratch_.file(name + ".key");
-    run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj " + quoted("/CN=" + name) + " -keyout " + quoted(key) + " -out " + quoted(pem));
+    run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj " + quoted("/CN=" + name) + " -keyout " + quoted(key) + " -out " +
+        quoted(pem));
     return pem;
 }
 
@@ -355,7 +345,8 @@ void TestCertificateStore::importCertificateOnly(const std::string &pemFile, con
     run("certutil -A -d " + quoted(location()) + " -n " + quoted(nickname) + " -t ,, -a -i " + quoted(pemFile));
 }
 
-std::string envelope(const TempDir &scratch, const std::string &content, const std::vector<std::string> &certificates, ContentCipher cipher, bool streamed)
+std::string envelope(const TempDir &scratch, const std::string &content, const std::vector<std::string> &certificates, ContentCipher cipher,
+                     bool streamed)
 {
     static int counter = 0;
     const std::string in = scratch.file("content" + std::to_string(++counter)), out = in + ".p7m";
@@ -441,7 +432,7 @@ MessageCapture::~MessageCapture()
     VqSetMessageBoxHandler(nullptr, nullptr);
 }
 
-SealingDesk::SealingDesk() : reader(store.addCertificate("reader")) {}
+SealingDesk::SealingDesk() : reader(store.addCertificate("reader")) { }
 
 std::string SealingDesk::seal(const std::string &original, PublicKeyEncryption e, ContentCipher cipher)
 {

@@ -48,14 +48,14 @@ std::string envelope(const TempDir &scratch, const std::string &content, const s
 std::string seedAndPermissions();
 
 struct PublicKeyEncryption {
-    int version = 2;                  // V
-    int lengthBits = 128;             // Length; 0 leaves it out
-    std::string method = "AESV2";     // V 4: the crypt filter's CFM; empty leaves it out
-    std::string seed;                 // what the recipient strings hold (seed + permissions)
+    int version = 2; // V
+    int lengthBits = 128; // Length; 0 leaves it out
+    std::string method = "AESV2"; // V 4: the crypt filter's CFM; empty leaves it out
+    std::string seed; // what the recipient strings hold (seed + permissions)
     std::vector<std::string> recipients;
-    std::string recipientsPrefix;     // written into the Recipients array before the strings
+    std::string recipientsPrefix; // written into the Recipients array before the strings
     bool encryptMetadata = true;
-    bool metadataFlagAtTop = false;   // write EncryptMetadata in the Encrypt dictionary itself
+    bool metadataFlagAtTop = false; // write EncryptMetadata in the Encrypt dictionary itself
     bool recipientsAlsoAtTop = false; // V 4 and 5: Recipients in the Encrypt dictionary too
 };
 

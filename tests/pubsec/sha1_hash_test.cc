@@ -176,7 +176,8 @@ TEST_F(Sha1File, HashesWholeChunksAndTheRemainder)
         size_t size;
         const char *digest; // of bytes i % 251, from Python's hashlib
     };
-    for (const Case &c : {Case{8000, "9916d3d2915338d046999640753484bf2194f2c2"}, Case{16001, "0aba3fa548febdf3ae2a74f225c0f865ba4d48e2"}}) {
+    for (const Case &c :
+         {Case{8000, "9916d3d2915338d046999640753484bf2194f2c2"}, Case{16001, "0aba3fa548febdf3ae2a74f225c0f865ba4d48e2"}}) {
         Sha1Hash hash;
         ASSERT_TRUE(hash.updateFromFile(write("f" + std::to_string(c.size), pattern(c.size, 1, 0, 251)).c_str()));
         EXPECT_EQ(finishedDigest(hash), c.digest) << c.size;

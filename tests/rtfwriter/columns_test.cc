@@ -40,8 +40,7 @@ TEST(RtfColumns, BlocksAboveOneAnotherMakeSections)
 
 TEST(RtfColumns, AHeadingAcrossTheCutIsSetAside)
 {
-    std::string rtf = columns_of({block(50, 90, 450, 30, "H"), block(50, 100, 200, 300, "A"),
-                                  block(300, 120, 200, 250, "B")});
+    std::string rtf = columns_of({block(50, 90, 450, 30, "H"), block(50, 100, 200, 300, "A"), block(300, 120, 200, 250, "B")});
     EXPECT_EQ(rtf.find("\\cols2\\colno1\\colw5000\\colno2\\colw5000\n"), 0u);
     size_t sectionEnd = rtf.find("\\sect\\sectd\\sbknone\n");
     ASSERT_NE(sectionEnd, std::string::npos);
@@ -61,8 +60,8 @@ TEST(RtfColumns, OverlappingBlocksOfOneExtentAreBothSetAside)
 TEST(RtfColumns, StripesThatCouldSplitForEverEnd)
 {
     // B starts one point before A ends: the cut leaves every block on one side again.
-    std::string rtf = columns_of({block(50, 100, 200, 100, "A"), block(249, 150, 200, 100, "B"),
-                                  block(60, 120, 1, 1, "C"), block(60, 130, 2, 300, "D")});
+    std::string rtf =
+        columns_of({block(50, 100, 200, 100, "A"), block(249, 150, 200, 100, "B"), block(60, 120, 1, 1, "C"), block(60, 130, 2, 300, "D")});
     EXPECT_TRUE(rtftest::balanced(rtf));
     for (const char *text : {"{\\fs24 A}", "{\\fs24 B}", "{\\fs24 C}", "{\\fs24 D}"})
         EXPECT_EQ(rtftest::count(rtf, text), 1) << text;

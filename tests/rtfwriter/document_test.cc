@@ -46,16 +46,18 @@ TEST(RtfDocument, TheEnginesFormByteForByte)
     std::string rtf = rtftest::write_document(document, nullptr, &code);
     EXPECT_EQ(code, 0);
     std::string hex(128, '1');
-    EXPECT_EQ(rtf, "{\\rtf1\\ansi\\uc2\n"
-                   "{\\fonttbl{\\f1\\fcharset0 Arial;}}\n"
-                   "{\\colortbl \\red255\\green255\\blue255;\\red255\\green255\\blue255;\\red0\\green0\\blue0;}\n"
-                   "{\\*\\author Orvatine}\n"
-                   "\\viewkind1\\paperw12240\\paperh15840\\margl0\\margr0\\margt0\\margb0\\gutter0\\cb1\n"
-                   "\\pard\\posx200\\posy400\\absh400\\absw2000\\ql\\frmtxlrtb\n{{\\fs22\\f1\\cf2\\b \\u72? \\u20013}{}}\\par\\pard\n"
-                   "{\\shp{\\*\\shpinst\\shpleft20\\shptop40\\shpright80\\shpbottom120{\\sp{\\sn shapeType}{\\sv 75}}"
-                   "{\\sp{\\sn fBehindDocument}{\\sv 1}}{\\sp{\\sn pib}{\\sv{\\pict\\picscalex133\\picscaley133\\jpegblip\n" +
-                       hex + "\n111111111111\n}}}}\\par}\n"
-                   "\\par}\n");
+    EXPECT_EQ(rtf,
+              "{\\rtf1\\ansi\\uc2\n"
+              "{\\fonttbl{\\f1\\fcharset0 Arial;}}\n"
+              "{\\colortbl \\red255\\green255\\blue255;\\red255\\green255\\blue255;\\red0\\green0\\blue0;}\n"
+              "{\\*\\author Orvatine}\n"
+              "\\viewkind1\\paperw12240\\paperh15840\\margl0\\margr0\\margt0\\margb0\\gutter0\\cb1\n"
+              "\\pard\\posx200\\posy400\\absh400\\absw2000\\ql\\frmtxlrtb\n{{\\fs22\\f1\\cf2\\b \\u72? \\u20013}{}}\\par\\pard\n"
+              "{\\shp{\\*\\shpinst\\shpleft20\\shptop40\\shpright80\\shpbottom120{\\sp{\\sn shapeType}{\\sv 75}}"
+              "{\\sp{\\sn fBehindDocument}{\\sv 1}}{\\sp{\\sn pib}{\\sv{\\pict\\picscalex133\\picscaley133\\jpegblip\n" +
+                  hex +
+                  "\n111111111111\n}}}}\\par}\n"
+                  "\\par}\n");
     rtf_document_free(document);
 }
 
@@ -75,8 +77,7 @@ TEST(RtfDocument, OnePaperSizeForAllPages)
 TEST(RtfDocument, EmptyPagesProgressAndStopping)
 {
     auto three_pages = [] {
-        return rtftest::document_of({rtftest::page_of(600, 800, 0x402, {text(0, 0, {65})}),
-                                     rtftest::page_of(600, 800, 0x402, {}),
+        return rtftest::document_of({rtftest::page_of(600, 800, 0x402, {text(0, 0, {65})}), rtftest::page_of(600, 800, 0x402, {}),
                                      rtftest::page_of(600, 800, 0x402, {text(0, 0, {67})})});
     };
     progressCalls.clear();
@@ -105,7 +106,8 @@ TEST(RtfDocument, PageDescriptionMode)
     document->first_page->page_number = 4;
     std::string rtf = rtftest::write_document(document);
     EXPECT_THAT(rtf, Not(HasSubstr("\\viewkind1")));
-    EXPECT_THAT(rtf, HasSubstr("{\\*\\pgdsctbl\n{\\pgdsc0\\pgwsxn2000\\pghsxn4000\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0 Standard;}}\n"));
+    EXPECT_THAT(rtf,
+                HasSubstr("{\\*\\pgdsctbl\n{\\pgdsc0\\pgwsxn2000\\pghsxn4000\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0 Standard;}}\n"));
     EXPECT_EQ(rtftest::count(rtf, "{\\*\\pgdscno4}"), 2);
     EXPECT_EQ(rtf.substr(rtf.size() - 3), "\n}\n");
     EXPECT_THAT(rtf, HasSubstr("{\\f1\\fcharset0 UtoPia;}"));
@@ -141,8 +143,7 @@ TEST(RtfDocument, AFailedElementEndsTheElementsButNotTheDocument)
     static char missing[] = "/nonexistent/x.jpg";
     picture->format = 1;
     picture->data = reinterpret_cast<uint8_t *>(missing);
-    RtfDocument *document = rtftest::document_of({rtftest::page_of(600, 800, 0x402, {text(0, 0, {65}), picture,
-                                                                                     text(0, 0, {66})}),
+    RtfDocument *document = rtftest::document_of({rtftest::page_of(600, 800, 0x402, {text(0, 0, {65}), picture, text(0, 0, {66})}),
                                                   rtftest::page_of(600, 800, 0x402, {text(0, 0, {67})})});
     uint16_t code = 1;
     std::string rtf = rtftest::write_document(document, nullptr, &code);
@@ -178,8 +179,8 @@ TEST(RtfDocument, MissingDocumentFileOrPages)
 TEST(RtfDocument, ColumnsAndFramesOnOnePage)
 {
     // Layout mode 3 writes the text blocks in columns; with 0x400 as well the frames win.
-    RtfDocument *document = rtftest::document_of({rtftest::page_of(600, 800, 3, {text(10, 10, {65})}),
-                                                  rtftest::page_of(600, 800, 0x403, {text(10, 10, {66})})});
+    RtfDocument *document = rtftest::document_of(
+        {rtftest::page_of(600, 800, 3, {text(10, 10, {65})}), rtftest::page_of(600, 800, 0x403, {text(10, 10, {66})})});
     std::string rtf = rtftest::write_document(document);
     EXPECT_EQ(rtftest::count(rtf, "\\cols1"), 1);
     EXPECT_EQ(rtftest::count(rtf, "\\u65"), 1);

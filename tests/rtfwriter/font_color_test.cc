@@ -105,8 +105,7 @@ TEST(RtfFontTable, NamelessRunsTakeAPreferredFaceOrTheListsFirst)
         RtfFont *fonts = nullptr;
         char name[64] = "";
         EXPECT_EQ(rtf_font_lookup(&fonts, name, &k.charset, nullptr, nullptr), 1);
-        EXPECT_NE(std::find(k.allowed.begin(), k.allowed.end(), std::string(name)), k.allowed.end())
-            << k.charset << " " << name;
+        EXPECT_NE(std::find(k.allowed.begin(), k.allowed.end(), std::string(name)), k.allowed.end()) << k.charset << " " << name;
         free_fonts(fonts);
     }
     int32_t charset = 0;

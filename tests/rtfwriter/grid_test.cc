@@ -13,10 +13,7 @@ struct Grid {
         for (int16_t &line : lines)
             line = RTF_GRID_EMPTY;
     }
-    int16_t insert(int16_t value)
-    {
-        return rtf_grid_insert(value, lines, RTF_GRID_LINES, RTF_GRID_EMPTY);
-    }
+    int16_t insert(int16_t value) { return rtf_grid_insert(value, lines, RTF_GRID_LINES, RTF_GRID_EMPTY); }
 };
 
 RtfCell *placed(RtfElement *table, unsigned x, unsigned y, unsigned width, unsigned height)
@@ -64,9 +61,9 @@ TEST(RtfGrid, FullGridAcceptsNoNewLine)
     Grid grid;
     for (int i = 0; i < RTF_GRID_LINES; ++i)
         ASSERT_EQ(grid.insert(static_cast<int16_t>(i * 10)), i + 1);
-    EXPECT_EQ(grid.insert(5), 0);      // would need a line between two
-    EXPECT_EQ(grid.insert(20000), 0);  // beyond the last
-    EXPECT_EQ(grid.insert(101), 11);   // an existing line still answers
+    EXPECT_EQ(grid.insert(5), 0); // would need a line between two
+    EXPECT_EQ(grid.insert(20000), 0); // beyond the last
+    EXPECT_EQ(grid.insert(101), 11); // an existing line still answers
 }
 
 TEST(RtfGrid, SideBySideCellsShareTheMiddleLine)

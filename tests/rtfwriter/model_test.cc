@@ -119,9 +119,9 @@ TEST(RtfModel, CellLookupWithWildcards)
         int16_t row, column;
         RtfCell *expected;
     } cases[] = {
-        {1, 2, c},   {3, 2, nullptr}, {-2, -2, d}, {5, -3, d},  // exact, missing, tail
-        {1, 0, c},   {1, -1, b},      {0, 3, b},   {-1, 3, d},  // wildcard in one coordinate
-        {0, 0, a},   {-1, -1, d},     {4, 0, nullptr},          // both wildcards: a later cell wins only if better in both
+        {1, 2, c}, {3, 2, nullptr}, {-2, -2, d},     {5, -3, d}, // exact, missing, tail
+        {1, 0, c}, {1, -1, b},      {0, 3, b},       {-1, 3, d}, // wildcard in one coordinate
+        {0, 0, a}, {-1, -1, d},     {4, 0, nullptr}, // both wildcards: a later cell wins only if better in both
     };
     for (const Case &k : cases)
         EXPECT_EQ(rtf_table_find_cell(table, k.row, k.column), k.expected) << k.row << "," << k.column;

@@ -38,8 +38,7 @@ std::string le32(unsigned v)
 std::string bmp_2x2(unsigned declared_size = 70)
 {
     std::string file = "BM" + le32(declared_size) + le32(0) + le32(54);
-    file += le32(40) + le32(2) + le32(2) + le16(1) + le16(24) + le32(0) + le32(16) + le32(2835) + le32(2835) +
-            le32(0) + le32(0);
+    file += le32(40) + le32(2) + le32(2) + le16(1) + le16(24) + le32(0) + le32(16) + le32(2835) + le32(2835) + le32(0) + le32(0);
     file += std::string("\x01\x02\x03\x04\x05\x06\0\0\x07\x08\x09\x0a\x0b\x0c\0\0", 16);
     return file;
 }
@@ -47,8 +46,7 @@ std::string bmp_2x2(unsigned declared_size = 70)
 struct Picture {
     RtfElement *element = rtf_element_new(RTF_PICTURE);
     std::string path;
-    Picture(int format, const std::string &file, unsigned x = 10, unsigned y = 20, unsigned w = 30, unsigned h = 40)
-        : path(file)
+    Picture(int format, const std::string &file, unsigned x = 10, unsigned y = 20, unsigned w = 30, unsigned h = 40) : path(file)
     {
         element->format = format;
         element->x = x;
@@ -103,8 +101,10 @@ TEST(RtfPicture, JpegFromAFileAndFromMemory)
     EXPECT_THAT(untyped.write(0), HasSubstr("\\picscaley133\n" + hex(bytes.substr(0, 64))));
 
     Picture framed(3, path);
-    EXPECT_EQ(framed.write(0x100), "\\pard\\plain\n\\absw600\\absh800\\posx200\\posy400\n{\\*\\flyopaque\\flymaincnt2}\n"
-                                   "{\\pict\\macpict\n" + lines + "\n}\\par\\pard\n");
+    EXPECT_EQ(framed.write(0x100),
+              "\\pard\\plain\n\\absw600\\absh800\\posx200\\posy400\n{\\*\\flyopaque\\flymaincnt2}\n"
+              "{\\pict\\macpict\n" +
+                  lines + "\n}\\par\\pard\n");
     for (int16_t wrap : {1, 2}) {
         framed.element->wrap = wrap;
         EXPECT_TRUE(rtftest::balanced(framed.write(0x100))) << wrap;
@@ -124,10 +124,10 @@ TEST(RtfPicture, BmpBecomesAMetafile)
     records += le32(5) + le16(0x020C) + le16(2) + le16(2);
     std::string stretchMode = le32(5) + le16(0x0107) + le16(4) + le16(0);
     records += stretchMode;
-    records += le32(42) + le16(0x0F43) + le32(0x00CC0020) + le16(0) + le16(2) + le16(2) + le16(0) + le16(0) +
-               le16(2) + le16(2) + le16(0) + le16(0);
-    std::string expected = std::string(kShape) + "\n\\wmetafile8\n" + hex(records) + "\n" + hex(bmp.substr(14)) +
-                           "\n" + hex(stretchMode + le32(3) + le16(0)) + "}}}}\\par}\n";
+    records += le32(42) + le16(0x0F43) + le32(0x00CC0020) + le16(0) + le16(2) + le16(2) + le16(0) + le16(0) + le16(2) + le16(2) + le16(0) +
+        le16(0);
+    std::string expected = std::string(kShape) + "\n\\wmetafile8\n" + hex(records) + "\n" + hex(bmp.substr(14)) + "\n" +
+        hex(stretchMode + le32(3) + le16(0)) + "}}}}\\par}\n";
     EXPECT_EQ(picture.write(0), expected);
 
     // A size field that lies: the records follow the bytes really there.
@@ -189,8 +189,9 @@ TEST(RtfPicture, LinkedPicturesAreFields)
     Picture linked(2, path);
     linked.element->source = 0x11;
     std::string quadrupled = dir.path() + "/C:\\\\\\\\a\\\\\\\\b.png";
-    EXPECT_EQ(linked.write(0), "{\\pard\\posx200\\posy400{\\field\\fldedit{\\*\\fldinst {INCLUDEPICTURE  \\\\d \"" +
-                                   quadrupled + "\" \\\\* MERGEFORMATINET}}{\\fldrslt {}}}\\par}\n");
+    EXPECT_EQ(linked.write(0),
+              "{\\pard\\posx200\\posy400{\\field\\fldedit{\\*\\fldinst {INCLUDEPICTURE  \\\\d \"" + quadrupled +
+                  "\" \\\\* MERGEFORMATINET}}{\\fldrslt {}}}\\par}\n");
     EXPECT_TRUE(rtftest::balanced(linked.write(0)));
 
     uint16_t code = 0;

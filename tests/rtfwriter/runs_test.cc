@@ -80,8 +80,7 @@ TEST(RtfRunWriters, FrameRunsAndParagraphRuns)
         {"byte frame run", [&](FILE *f) { rtf_write_abs_run(f, bytes, 0); }, "{\\fs24 a\\{b\\}\\\\c}"},
         {"styled", [&](FILE *f) { rtf_write_abs_run(f, styled, 0); }, "{\\fs22\\f2\\b\\i\\ul\\super x}"},
         {"frame runs always break", [&](FILE *f) { rtf_write_abs_run(f, first, 0); }, "{\\fs24 A}\\par\n"},
-        {"paragraph run continues", [&](FILE *f) { rtf_write_run(f, first, 0, 0, 0); },
-         "\\sb0\\ri-1\\sl-0\\slmult0{\\fs24 A}"},
+        {"paragraph run continues", [&](FILE *f) { rtf_write_run(f, first, 0, 0, 0); }, "\\sb0\\ri-1\\sl-0\\slmult0{\\fs24 A}"},
         {"page-description frame run", [&](FILE *f) { rtf_write_abs_run(f, first, 0x100); }, "\\fs24 A}\\par\n{"},
     };
     for (const Case &k : cases)
@@ -170,7 +169,8 @@ struct RunList {
 TEST(RtfFitParagraphs, OnlyTheNamedFieldsReachTheOtherRuns)
 {
     // Paragraphs {0, 1} and {2, 3}, then a run that ends no paragraph.
-    RunList horizontal({{5, 0, 50, 20, 0, -1}, {6, 1, 51, 21, 1, 0}, {7, 15, 52, 20, 0, -1}, {8, 16, 53, 22, 2, 0}, {9, 30, 54, 23, 3, -1}});
+    RunList horizontal(
+        {{5, 0, 50, 20, 0, -1}, {6, 1, 51, 21, 1, 0}, {7, 15, 52, 20, 0, -1}, {8, 16, 53, 22, 2, 0}, {9, 30, 54, 23, 3, -1}});
     rtf_fit_paragraphs(horizontal.runs[0], 0, 0, 100, 0);
     // Overlap 5: the first paragraph loses 3 of its height, the second moves down 2 and ends
     // at the bottom limit, however far below that is.

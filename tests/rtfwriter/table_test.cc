@@ -38,15 +38,15 @@ TEST(RtfTable, OneCellTablePreparedAndNot)
 {
     RtfElement *prepared = one_cell_table();
     EXPECT_EQ(table_rtf(prepared, 0, 1),
-              std::string("{\\pard\\intbl\\trowd\\irow1\\tphpg\\tpvpg\\tposx2000\\tposy4000\\trrh402\\trautofit1\\nowrap\n") +
-                  kBorders + "\\clvertalt\\cltxlrtb\\cellx1000\\phpg\\pvpg\\posx2000\\posy4000{\\sb0\\li0\\ri0 \\cell }\n"
+              std::string("{\\pard\\intbl\\trowd\\irow1\\tphpg\\tpvpg\\tposx2000\\tposy4000\\trrh402\\trautofit1\\nowrap\n") + kBorders +
+                  "\\clvertalt\\cltxlrtb\\cellx1000\\phpg\\pvpg\\posx2000\\posy4000{\\sb0\\li0\\ri0 \\cell }\n"
                   "\\lastrow\\row}\n");
     rtf_element_free(prepared);
 
     RtfElement *loose = one_cell_table(false);
     EXPECT_EQ(table_rtf(loose, 0, 0),
-              std::string("{\\pard\\intbl\\trowd\\irow1\\tphpg\\tpvpg\\tposx2000\\tposy4000\\trrh360\\trautofit1\\nowrap\n") +
-                  kBorders + "\\clcbpat3\\clvertalt\\cltxlrtb\\cellx960\\phpg\\pvpg\\posx2000\\posy4000"
+              std::string("{\\pard\\intbl\\trowd\\irow1\\tphpg\\tpvpg\\tposx2000\\tposy4000\\trrh360\\trautofit1\\nowrap\n") + kBorders +
+                  "\\clcbpat3\\clvertalt\\cltxlrtb\\cellx960\\phpg\\pvpg\\posx2000\\posy4000"
                   "{\\sb0\\li0\\ri0 \\cell }\n\\lastrow\\row}\n");
     rtf_element_free(loose);
 }
@@ -143,9 +143,11 @@ TEST(RtfTable, PageDescriptionModeWritesFrames)
                         "\t\t\t\t\t{\\*\\brdrl\\brdlncol2\\brdlnin0\\brdlnout1\\brdlndist0}\\brsp28\n"
                         "\t\t\t\t\t{\\*\\brdrb\\brdlncol2\\brdlnin0\\brdlnout1\\brdlndist0}\\brsp28\n"
                         "\t\t\t\t\t{\\*\\brdrr\\brdlncol2\\brdlnin0\\brdlnout1\\brdlndist0}\\brsp28}\n";
-    EXPECT_EQ(rtf, "\\pard\\plain\\absw1000\\absh200\\posx0\\posy0\\frmtxlrtb\n" + frame + "\\ql\\par\n"
-                   "\\pard\\plain\\absw1000\\absh200\\posx1000\\posy0\\frmtxtbrlv\n" + frame +
-                   "\\qr\\li0\\ri60\\sl-160\\slmult0{\\fs24 z}\\par\n");
+    EXPECT_EQ(rtf,
+              "\\pard\\plain\\absw1000\\absh200\\posx0\\posy0\\frmtxlrtb\n" + frame +
+                  "\\ql\\par\n"
+                  "\\pard\\plain\\absw1000\\absh200\\posx1000\\posy0\\frmtxtbrlv\n" +
+                  frame + "\\qr\\li0\\ri60\\sl-160\\slmult0{\\fs24 z}\\par\n");
     EXPECT_THAT(rtf, Not(HasSubstr("\\trowd")));
     rtf_element_free(table);
 }
@@ -183,17 +185,15 @@ TEST(RtfTextBlock, FormsByLayoutMode)
         std::string expected;
     } cases[] = {
         {"frame", true, 0x402, "\\pard\\posx100\\posy120\\absh160\\absw140\\ql\\frmtxlrtb\n{{\\fs24 t}}\\par\\pard\n"},
-        {"positioned paragraph", false, 1,
-         "\\pard\\absh160\\absw140\\posx100\\posy120\\ql\\sb0\\ri-1\\sl-0\\slmult0{\\fs24 t}\\pard\n"},
+        {"positioned paragraph", false, 1, "\\pard\\absh160\\absw140\\posx100\\posy120\\ql\\sb0\\ri-1\\sl-0\\slmult0{\\fs24 t}\\pard\n"},
         {"in a column", false, 3, "\\sb0\\ri-1\\sl-0\\slmult0{\\fs24 t}\\pard\n"},
         {"page description", false, 0x100,
          "\\pard\\plain\\absh160\\absw140\\posx100\\posy120\\ql\\frmtxlrtb\n\\li0\\ri0\\sb0\\sl-0\\slmult0{\\fs24 t}\\par\\pard\n"},
         {"mode 0", false, 0, ""},
     };
     for (const Case &k : cases) {
-        std::string rtf = rtftest::capture([&](FILE *f) {
-            k.absolute ? rtf_write_abs_block(f, block, k.flags) : rtf_write_text_block(f, block, k.flags);
-        });
+        std::string rtf = rtftest::capture(
+            [&](FILE *f) { k.absolute ? rtf_write_abs_block(f, block, k.flags) : rtf_write_text_block(f, block, k.flags); });
         EXPECT_EQ(rtf, k.expected) << k.name;
     }
     // One-cell table of mode 2: borders of colour 1, or none with 0x20; the runs stay the block's.

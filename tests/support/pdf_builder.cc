@@ -42,15 +42,15 @@ int PdfBuilder::standardFont(const std::string &baseFont)
 
 int PdfBuilder::rawImage(int width, int height, int components, const std::string &samples)
 {
-    return addStream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " + std::to_string(height) + " /ColorSpace " +
-                             (components == 1 ? "/DeviceGray" : "/DeviceRGB") + " /BitsPerComponent 8",
+    return addStream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " + std::to_string(height) +
+                         " /ColorSpace " + (components == 1 ? "/DeviceGray" : "/DeviceRGB") + " /BitsPerComponent 8",
                      samples);
 }
 
 int PdfBuilder::jpegImage(int width, int height, int components, const std::string &jpeg)
 {
-    return addStream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " + std::to_string(height) + " /ColorSpace " +
-                             (components == 1 ? "/DeviceGray" : "/DeviceRGB") + " /BitsPerComponent 8 /Filter /DCTDecode",
+    return addStream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " + std::to_string(height) +
+                         " /ColorSpace " + (components == 1 ? "/DeviceGray" : "/DeviceRGB") + " /BitsPerComponent 8 /Filter /DCTDecode",
                      jpeg);
 }
 
@@ -112,7 +112,9 @@ void PdfBuilder::setOutline(const std::vector<OutlineItem> &items)
     outlines_ = reserve();
     int first = 0, last = 0;
     const int count = addOutlineItems(items, outlines_, &first, &last);
-    set(outlines_, "<< /Type /Outlines /First " + std::to_string(first) + " 0 R /Last " + std::to_string(last) + " 0 R /Count " + std::to_string(count) + " >>");
+    set(outlines_,
+        "<< /Type /Outlines /First " + std::to_string(first) + " 0 R /Last " + std::to_string(last) + " 0 R /Count " +
+            std::to_string(count) + " >>");
 }
 
 std::string PdfBuilder::build() const
@@ -122,8 +124,9 @@ std::string PdfBuilder::build() const
     for (int p : pages_)
         kids += std::to_string(p) + " 0 R ";
     objs[kPages] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>";
-    objs[kCatalog] = "<< /Type /Catalog /Pages 2 0 R" + (outlines_ ? " /Outlines " + std::to_string(outlines_) + " 0 R /PageMode /UseOutlines" : std::string()) + " " +
-            catalogExtra_ + " >>";
+    objs[kCatalog] = "<< /Type /Catalog /Pages 2 0 R" +
+        (outlines_ ? " /Outlines " + std::to_string(outlines_) + " 0 R /PageMode /UseOutlines" : std::string()) + " " + catalogExtra_ +
+        " >>";
 
     std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     std::vector<size_t> offsets(objs.size(), 0);
@@ -138,8 +141,8 @@ std::string PdfBuilder::build() const
         std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[i]);
         out += line;
     }
-    out += "trailer\n<< /Size " + std::to_string(objs.size()) + " /Root 1 0 R" + (info_ ? " /Info " + std::to_string(info_) + " 0 R" : std::string()) +
-            " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    out += "trailer\n<< /Size " + std::to_string(objs.size()) + " /Root 1 0 R" +
+        (info_ ? " /Info " + std::to_string(info_) + " 0 R" : std::string()) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return out;
 }
 

@@ -9,18 +9,18 @@
 namespace testpdf {
 
 struct PageContent {
-    std::string content;               // the content stream
+    std::string content; // the content stream
     std::string mediaBox = "0 0 612 792";
-    std::string cropBox;               // none when empty
+    std::string cropBox; // none when empty
     int rotate = 0;
-    bool hasRotate = false;            // write /Rotate even when it is 0
-    std::string resources;             // the resource dictionary's entries, e.g. "/Font << /F1 5 0 R >>"
-    std::string extra;                 // further page dictionary entries
+    bool hasRotate = false; // write /Rotate even when it is 0
+    std::string resources; // the resource dictionary's entries, e.g. "/Font << /F1 5 0 R >>"
+    std::string extra; // further page dictionary entries
 };
 
 struct OutlineItem {
-    std::string title;                 // written as a PDF literal string (escaped)
-    int page = 1;                      // 1-based target page, /Fit destination
+    std::string title; // written as a PDF literal string (escaped)
+    int page = 1; // 1-based target page, /Fit destination
     std::vector<OutlineItem> children;
 };
 

@@ -50,7 +50,8 @@ UnicodeFont::UnicodeFont(PdfBuilder &pdf, const std::u32string &characters)
                                    "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>");
     const int cidFont = pdf.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /VelquinSans "
                                 "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
-                                "/FontDescriptor " + std::to_string(descriptor) + " 0 R /DW 600 /CIDToGIDMap /Identity >>");
+                                "/FontDescriptor " +
+                                std::to_string(descriptor) + " 0 R /DW 600 /CIDToGIDMap /Identity >>");
     object_ = pdf.add("<< /Type /Font /Subtype /Type0 /BaseFont /VelquinSans /Encoding /Identity-H /DescendantFonts [" +
                       std::to_string(cidFont) + " 0 R] /ToUnicode " + std::to_string(toUnicode) + " 0 R >>");
 }
@@ -106,7 +107,8 @@ std::vector<std::string> splitWords(const std::string &utf8)
 std::vector<std::string> pdftotextWords(const std::string &pdfPath, int first, int last)
 {
     std::string text;
-    const std::string command = "pdftotext -cropbox -enc UTF-8 -f " + std::to_string(first) + " -l " + std::to_string(last) + " '" + pdfPath + "' -";
+    const std::string command =
+        "pdftotext -cropbox -enc UTF-8 -f " + std::to_string(first) + " -l " + std::to_string(last) + " '" + pdfPath + "' -";
     if (runCommand(command, &text) != 0)
         throw std::runtime_error("pdftotext failed: " + command);
     return splitWords(text);

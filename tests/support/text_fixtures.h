@@ -13,8 +13,7 @@ namespace testpdf {
 
 // A Type0 font (Identity-H, not embedded) with a ToUnicode map for the given characters (each
 // distinct one gets a two-byte code). poppler extracts its text without any font file.
-class UnicodeFont
-{
+class UnicodeFont {
 public:
     UnicodeFont(PdfBuilder &pdf, const std::u32string &characters);
     int object() const { return object_; }

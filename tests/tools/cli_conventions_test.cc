@@ -93,8 +93,9 @@ TEST(CliConventions, VersionIsTheHeaders)
     int status = -1;
     EXPECT_EQ(run("--version", &status), std::string("velquin ") + VELQUIN_VERSION_STRING + "\n");
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(VELQUIN_VERSION_STRING, std::to_string(VELQUIN_VERSION_MAJOR) + "." + std::to_string(VELQUIN_VERSION_MINOR) + "." +
-                                          std::to_string(VELQUIN_VERSION_PATCH));
+    EXPECT_EQ(VELQUIN_VERSION_STRING,
+              std::to_string(VELQUIN_VERSION_MAJOR) + "." + std::to_string(VELQUIN_VERSION_MINOR) + "." +
+                  std::to_string(VELQUIN_VERSION_PATCH));
 }
 
 // pdftoppm refuses the same ranges; both clamp a range that overlaps the document.
@@ -105,10 +106,9 @@ TEST(CliConventions, WrongPageRangesAreUsageErrorsAsWithPdftoppm)
         int first, last;
         bool wrong;
     } rows[] = {
-        {3, 2, true},  // first after last
-        {5, 9, true},  // first beyond the 4 pages
-        {5, 5, true},
-        {0, 99, false}, // clamped to 1-4
+        {3, 2, true}, // first after last
+        {5, 9, true}, // first beyond the 4 pages
+        {5, 5, true},  {0, 99, false}, // clamped to 1-4
         {4, 4, false},
     };
     for (const auto &r : rows) {
@@ -116,7 +116,8 @@ TEST(CliConventions, WrongPageRangesAreUsageErrorsAsWithPdftoppm)
         SCOPED_TRACE(range);
         const std::string out = dir.file("out" + std::to_string(r.first) + std::to_string(r.last));
         std::string err;
-        const int status = runCommand(kCli + " png " + quoted(kSample) + " " + quoted(out) + " --dpi 10 " + range + " 2>&1 >/dev/null", &err);
+        const int status =
+            runCommand(kCli + " png " + quoted(kSample) + " " + quoted(out) + " --dpi 10 " + range + " 2>&1 >/dev/null", &err);
         const int peer = runCommand("pdftoppm -png -r 10 -f " + std::to_string(r.first) + " -l " + std::to_string(r.last) + " " +
                                     quoted(kSample) + " " + quoted(dir.file("peer")) + " 2>/dev/null");
         EXPECT_EQ(peer != 0, r.wrong) << "pdftoppm disagrees";

@@ -39,7 +39,8 @@ TEST(CliImages, WritesOneFileAPageWithTheOptions)
     EXPECT_EQ(names(dir.file("all")), "0001.png 0002.png 0003.png 0004.png");
     EXPECT_EQ(peers::pngPicture(dir.file("all") + "/0001.png").width, 306); // 612 points at 36 dpi
 
-    ASSERT_EQ(runCommand(kCli + " bmp '" + kSample + "' '" + dir.file("some") + "' --xdpi 36 --ydpi 18 --first 2 --last 3 --prefix p", &out), 0);
+    ASSERT_EQ(
+        runCommand(kCli + " bmp '" + kSample + "' '" + dir.file("some") + "' --xdpi 36 --ydpi 18 --first 2 --last 3 --prefix p", &out), 0);
     EXPECT_EQ(names(dir.file("some")), "p0002.bmp p0003.bmp");
     const peers::Picture bmp = peers::magickPicture(dir.file("some") + "/p0002.bmp");
     EXPECT_EQ(bmp.width, 306);
@@ -50,7 +51,8 @@ TEST(CliImages, WritesOneFileAPageWithTheOptions)
     EXPECT_TRUE(peers::jpegPicture(dir.file("j") + "/0001.jpg", &components).ok());
     EXPECT_EQ(components, 1);
 
-    ASSERT_EQ(runCommand(kCli + " tif '" + kSample + "' '" + dir.file("t") + "' --dpi 20 --multipage --compression 4 --prefix doc", &out), 0);
+    ASSERT_EQ(runCommand(kCli + " tif '" + kSample + "' '" + dir.file("t") + "' --dpi 20 --multipage --compression 4 --prefix doc", &out),
+              0);
     EXPECT_EQ(names(dir.file("t")), "doc.tif");
     EXPECT_TRUE(peers::tiffPicture(dir.file("t") + "/doc.tif", 3).ok());
     for (const char *cmd : {"gif", "pcx", "tga"}) {
@@ -119,7 +121,9 @@ TEST(CliImages, EachRefusedPageHasItsOwnReasonAndWrittenPagesCount)
         if (!r.blocked.empty())
             std::filesystem::create_directories(out + "/" + r.blocked);
         std::string text, err;
-        EXPECT_EQ(runCommand(kCli + " " + r.args + " '" + dir.file("mixed.pdf") + "' '" + out + "' --dpi 300 2>'" + dir.file("err") + "'", &text), 1);
+        EXPECT_EQ(
+            runCommand(kCli + " " + r.args + " '" + dir.file("mixed.pdf") + "' '" + out + "' --dpi 300 2>'" + dir.file("err") + "'", &text),
+            1);
         runCommand("cat '" + dir.file("err") + "'", &err);
         std::string want = r.err;
         if (want.find("OUT") != std::string::npos)
@@ -144,7 +148,7 @@ TEST(CliImages, CtrlCStopsWithStatus130AndKeepsWrittenPages)
     const std::string out = dir.file("out");
     // Interrupt once the second page file exists.
     const std::string script = kCli + " png '" + dir.file("long.pdf") + "' '" + out + "' --dpi 600 2>'" + dir.file("err") + "' & pid=$!; " +
-            "while [ ! -e '" + out + "/0002.png' ]; do sleep 0.01; done; kill -INT $pid; wait $pid; echo $?";
+        "while [ ! -e '" + out + "/0002.png' ]; do sleep 0.01; done; kill -INT $pid; wait $pid; echo $?";
     writeFile(dir.file("run.sh"), script + "\n");
     std::string status;
     ASSERT_EQ(runCommand("sh '" + dir.file("run.sh") + "'", &status), 0);

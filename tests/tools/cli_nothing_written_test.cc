@@ -27,10 +27,10 @@ std::string q(const std::string &s)
 TEST(CliOwnInput, RefusedWithOneLineAndTheInputKept)
 {
     const struct {
-        const char *input;  // where the sample is copied
-        const char *args;   // after the command and the input
+        const char *input; // where the sample is copied
+        const char *args; // after the command and the input
         const char *command;
-        const char *named;  // the output named in the message
+        const char *named; // the output named in the message
     } cases[] = {
         {"p/0001.png", "p", "png", "p/0001.png"},
         {"t/scan.tif", "t --multipage --prefix scan", "tif", "t/scan.tif"},

@@ -19,8 +19,7 @@ inline void plug_log(const std::string &line)
     if (fd < 0)
         return;
     const std::string text = line + "\n";
-    if (write(fd, text.data(), text.size()) < 0) {
-    }
+    if (write(fd, text.data(), text.size()) < 0) { }
     close(fd);
 }
 

@@ -8,10 +8,9 @@ namespace {
 
 // A C++ class laid out as the plug-in header says: the vtable pointer first, and the first
 // five virtual functions in slot order.
-class QuenmoorModule final
-{
+class QuenmoorModule final {
 public:
-    QuenmoorModule(int index, std::string behaviour) : index_(index), behaviour_(std::move(behaviour)) {}
+    QuenmoorModule(int index, std::string behaviour) : index_(index), behaviour_(std::move(behaviour)) { }
 
     virtual int InitInstance()
     {

@@ -37,7 +37,8 @@ PlugModule *create(int index)
     return new_quenmoor_module(index, behaviour);
 }
 
-template <int I> PlugModule *factory()
+template<int I>
+PlugModule *factory()
 {
     return create(I);
 }
@@ -51,8 +52,7 @@ std::string env(const char *name)
     return value ? value : "";
 }
 
-class Publisher
-{
+class Publisher {
 public:
     Publisher()
     {

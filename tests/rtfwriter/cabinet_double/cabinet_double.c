@@ -12,8 +12,7 @@ struct Context {
 
 static struct Context context;
 
-EXPORT void *FDICreate(void *alloc, void *release, void *open, void *read, void *write, void *close, void *seek,
-                       int cpu_type, void *error)
+EXPORT void *FDICreate(void *alloc, void *release, void *open, void *read, void *write, void *close, void *seek, int cpu_type, void *error)
 {
     (void)alloc, (void)release, (void)open, (void)read, (void)write, (void)close, (void)seek;
     if (cpu_type == 99) { /* refuses: reports error 7 */
@@ -31,8 +30,7 @@ EXPORT int FDIIsCabinet(void *handle, intptr_t file, void *info)
 }
 
 #ifndef CABINET_WITHOUT_COPY
-EXPORT int FDICopy(void *handle, char *name, char *path, int flags, intptr_t (*notify)(int, void *),
-                   void *decrypt, void *user)
+EXPORT int FDICopy(void *handle, char *name, char *path, int flags, intptr_t (*notify)(int, void *), void *decrypt, void *user)
 {
     (void)decrypt;
     if (handle != &context || name[0] != 'a' || path[0] != '/')

@@ -24,8 +24,7 @@ std::string bmp_4x2()
         for (int x = 0; x < 4; ++x)
             pixels += std::string{static_cast<char>(x * 60), static_cast<char>(row * 200), '\x80'};
     std::string file = "BM" + le(54 + 24, 4) + le(0, 4) + le(54, 4);
-    file += le(40, 4) + le(4, 4) + le(2, 4) + le(1, 2) + le(24, 2) + le(0, 4) + le(24, 4) + le(2835, 4) +
-            le(2835, 4) + le(0, 4) + le(0, 4);
+    file += le(40, 4) + le(4, 4) + le(2, 4) + le(1, 2) + le(24, 2) + le(0, 4) + le(24, 4) + le(2835, 4) + le(2835, 4) + le(0, 4) + le(0, 4);
     return file + pixels;
 }
 
@@ -86,15 +85,15 @@ protected:
         // one-cell tables on page 2, which plain-text export includes (it leaves frames out).
         RtfElement *frame = rtftest::block_at(72, 72, 300, 40, {unicode_run("Fr\u00fche \u6587\u5b57"), unicode_run("FrameLine")});
         RtfElement *bytesFrame = rtftest::block_at(72, 150, 300, 20, {rtftest::text_run("Frame {bytes} C:\\x", 0)});
-        RtfPage *first = rtftest::page_of(612, 792, 0x402,
-                                          {frame, bytesFrame, picture(1, jpegPath), picture(4, bmpPath)});
-        RtfElement *cellBlock = rtftest::block_at(72, 72, 300, 40, {unicode_run("Gr\u00fc\u00dfe \u4e2d\u6587"), unicode_run("SecondLine")});
+        RtfPage *first = rtftest::page_of(612, 792, 0x402, {frame, bytesFrame, picture(1, jpegPath), picture(4, bmpPath)});
+        RtfElement *cellBlock =
+            rtftest::block_at(72, 72, 300, 40, {unicode_run("Gr\u00fc\u00dfe \u4e2d\u6587"), unicode_run("SecondLine")});
         RtfElement *bytesBlock = rtftest::block_at(72, 150, 300, 20, {rtftest::text_run("Braces {kept} and C:\\path", 0)});
         RtfPage *cells = rtftest::page_of(612, 792, 2, {cellBlock, bytesBlock});
 
         RtfElement *table = rtf_element_new(RTF_TABLE);
         cell(table, 72, 300, 200, 20, "MergedAcross"); // spans both columns below
-        cell(table, 72, 320, 100, 40, "TallCell");     // spans two rows
+        cell(table, 72, 320, 100, 40, "TallCell"); // spans two rows
         cell(table, 172, 320, 100, 20, "RightTop");
         cell(table, 172, 340, 100, 20, "RightBottom");
         RtfPage *tablePage = rtftest::page_of(612, 792, 0x402, {table});
@@ -109,9 +108,8 @@ protected:
     std::string convert(const std::string &rtf, const std::string &format)
     {
         std::string command = "cd '" + dir.path() + "' && HOME='" + dir.path() +
-                              "' soffice --headless --norestore -env:UserInstallation=file://" + dir.path() +
-                              "/profile --convert-to '" + format + "' --outdir '" + dir.path() + "' '" + rtf +
-                              "' >/dev/null 2>&1";
+            "' soffice --headless --norestore -env:UserInstallation=file://" + dir.path() + "/profile --convert-to '" + format +
+            "' --outdir '" + dir.path() + "' '" + rtf + "' >/dev/null 2>&1";
         EXPECT_EQ(testpdf::runCommand(command), 0) << command;
         std::string extension = format.substr(0, format.find(':'));
         return dir.file("doc." + extension);
@@ -121,8 +119,8 @@ protected:
 TEST_F(LibreOfficeReadsOurRtf, Text)
 {
     std::string text = testpdf::readFile(convert(write(), "txt:Text (encoded):UTF8"));
-    for (const char *expected : {"Grüße 中文", "SecondLine", "Braces {kept} and C:\\path", "MergedAcross", "TallCell",
-                                 "RightTop", "RightBottom"})
+    for (const char *expected :
+         {"Grüße 中文", "SecondLine", "Braces {kept} and C:\\path", "MergedAcross", "TallCell", "RightTop", "RightBottom"})
         EXPECT_THAT(text, HasSubstr(expected)) << expected << "\n" << text;
 }
 
