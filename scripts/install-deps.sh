@@ -4,7 +4,7 @@
 set -eu
 packages="cmake g++ make pkg-config ninja-build
   libpoppler-private-dev libpoppler-dev poppler-utils
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-urw-base35
   libpng-dev libtiff-dev libjpeg-dev libgif-dev zlib1g-dev
   libnss3-dev libnss3-tools openssl
   libgtest-dev libgmock-dev qpdf imagemagick python3 time clang-format

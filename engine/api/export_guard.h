@@ -1,12 +1,14 @@
 // Every export body runs inside exportGuard, so that nothing thrown inside the engine (an
 // allocation failure, a poppler surprise) crosses the C interface, and inside an engine scope,
-// so that poppler works with the engine's settings for the call and the host's after it.
+// so that poppler works with the engine's settings for the call and the host's after it. The
+// call's pages read each embedded font program once (font_file_cache.h).
 #ifndef VELQUIN_ENGINE_API_EXPORT_GUARD_H
 #define VELQUIN_ENGINE_API_EXPORT_GUARD_H
 
 #include <utility>
 
 #include "engine/settings/engine_settings.h"
+#include "engine/settings/font_file_cache.h"
 
 namespace velquin {
 
@@ -15,6 +17,7 @@ Result exportGuard(Result failure, Body &&body) noexcept
 {
     try {
         const EngineScope scope;
+        const FontFileCache fonts;
         return std::forward<Body>(body)();
     } catch (...) {
         return failure;

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/settings/font_file_cache.h"
 #include "pubsec/encryption_copy.h"
 
 namespace velquin {
@@ -98,6 +99,7 @@ PageScheduler::~PageScheduler()
 
 void PageScheduler::work()
 {
+    const FontFileCache fonts; // this worker's, as the caller's thread has its own
     std::unique_ptr<PDFDoc> copy;
     Runner runner;
     try {

@@ -23,6 +23,7 @@ constexpr const char *kNames[kCount] = {
     "_ZN12GlobalParams12findCMapFileEPK9GooStringS2_",
     "_ZN6PDFDoc15checkEncryptionERKSt8optionalI9GooStringES4_",
     "_Z16setErrorCallbackPFv13ErrorCategoryxPKcE",
+    "_ZN7GfxFont15readEmbFontFileEP4XRef",
 };
 
 // A function that only libpoppler defines, to find it by.

@@ -13,7 +13,7 @@
 
 namespace velquin {
 
-enum class Replaced { FindSystemFontFile, FindToUnicodeFile, FindCMapFile, CheckEncryption, SetErrorCallback, Count };
+enum class Replaced { FindSystemFontFile, FindToUnicodeFile, FindCMapFile, CheckEncryption, SetErrorCallback, ReadEmbFontFile, Count };
 
 // Poppler's own definition of a replaced function, or null when libpoppler cannot be found.
 void *popplerOriginal(Replaced which);

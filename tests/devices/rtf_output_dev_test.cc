@@ -208,18 +208,7 @@ TEST(RtfOutputDev, EmbeddedFontsAreCalledSimSun)
 {
     TempDir dir;
     PdfBuilder b;
-    const std::string ttf = readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    ASSERT_FALSE(ttf.empty());
-    const int file = b.addStream("/Length1 " + std::to_string(ttf.size()), ttf);
-    const int desc = b.add("<< /Type /FontDescriptor /FontName /ABCDEF+DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle "
-                           "0 /Ascent 928 /Descent -236 "
-                           "/CapHeight 700 /StemV 80 /FontFile2 " +
-                           std::to_string(file) + " 0 R >>");
-    std::string widths;
-    for (int i = 32; i <= 126; ++i)
-        widths += "600 ";
-    const int font = b.add("<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+DejaVuSans /FirstChar 32 /LastChar 126 /Widths [" + widths +
-                           "] /Encoding /WinAnsiEncoding /FontDescriptor " + std::to_string(desc) + " 0 R >>");
+    const int font = b.embeddedFont("ABCDEF+DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     PageContent p;
     p.resources = "/Font << /E1 " + std::to_string(font) + " 0 R >>";
     p.content = textLine("E1", 12, 72, 700, "Embedded");

@@ -22,22 +22,10 @@ std::string fixturePdf(const std::string &path)
 {
     testpdf::PdfBuilder b;
     const int helv = b.standardFont("Helvetica"), times = b.standardFont("Times-Roman"), courier = b.standardFont("Courier-Bold");
-    const std::string fonts = "/Font << /F1 " + std::to_string(helv) + " 0 R /F2 " + std::to_string(times) + " 0 R /F3 " +
-        std::to_string(courier) + " 0 R /F4 FONT4 0 R >>";
-    // An embedded TrueType font.
-    const std::string ttf = imagefixtures::readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    const int file = b.addStream("/Length1 " + std::to_string(ttf.size()), ttf);
-    const int descriptor =
-        b.add("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 "
-              "/Descent -236 /CapHeight 730 /StemV 80 /FontFile2 " +
-              std::to_string(file) + " 0 R >>");
-    std::string widths;
-    for (int c = 32; c <= 126; ++c)
-        widths += " 600";
-    const int embedded = b.add("<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FirstChar 32 /LastChar 126 /Widths [" + widths +
-                               "] /Encoding /WinAnsiEncoding /FontDescriptor " + std::to_string(descriptor) + " 0 R >>");
-    std::string res = fonts;
-    res.replace(res.find("FONT4"), 5, std::to_string(embedded));
+    // F4: an embedded TrueType font.
+    const int embedded = b.embeddedFont("DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    const std::string res = "/Font << /F1 " + std::to_string(helv) + " 0 R /F2 " + std::to_string(times) + " 0 R /F3 " +
+        std::to_string(courier) + " 0 R /F4 " + std::to_string(embedded) + " 0 R >>";
 
     auto page = [&](const std::string &content, const std::string &extraRes = "") {
         testpdf::PageContent p;

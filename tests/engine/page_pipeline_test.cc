@@ -32,16 +32,17 @@ using velquin::kMaxExportWorkers;
 
 const std::string kSample = std::string(VELQUIN_SOURCE_DIR) + "/samples/sample.pdf";
 
-// Twelve pages that differ: text in two base-14 fonts, a filled path, an image, a turned, a
-// cropped and a larger page.
+// Twelve pages that differ: text in two base-14 fonts and every other page in an embedded Type 1
+// font, a filled path, an image, a turned, a cropped and a larger page.
 std::string mixedDocument(const std::string &path)
 {
     testpdf::PdfBuilder b;
     const int helvetica = b.standardFont("Helvetica");
     const int times = b.standardFont("Times-Roman");
+    const int embedded = b.embeddedFont("NimbusSans-Regular", "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1");
     const int picture = b.rawImage(24, 16, 3, testpdf::gradientSamples(24, 16, 3));
-    const std::string resources = "/Font << /F1 " + std::to_string(helvetica) + " 0 R /F2 " + std::to_string(times) +
-        " 0 R >> /XObject << /Im " + std::to_string(picture) + " 0 R >>";
+    const std::string resources = "/Font << /F1 " + std::to_string(helvetica) + " 0 R /F2 " + std::to_string(times) + " 0 R /F3 " +
+        std::to_string(embedded) + " 0 R >> /XObject << /Im " + std::to_string(picture) + " 0 R >>";
     for (int i = 1; i <= 12; ++i) {
         testpdf::PageContent p;
         p.mediaBox = i == 7 ? "0 0 500 400" : "0 0 200 150";
@@ -49,7 +50,8 @@ std::string mixedDocument(const std::string &path)
         p.content = testpdf::textLine("F1", 10 + i, 10, 120, "Page " + std::to_string(i) + " of the mixed document") +
             testpdf::textLine("F2", 9, 10, 100, "second line, word" + std::string(static_cast<size_t>(i), 'x')) + "0.2 0.4 " +
             std::to_string(i / 12.0) + " rg 10 10 m " + std::to_string(20 + 10 * i) + " 60 l 150 20 l h f\n" +
-            (i % 3 == 0 ? "q 60 0 0 40 120 60 cm /Im Do Q\n" : "");
+            (i % 3 == 0 ? "q 60 0 0 40 120 60 cm /Im Do Q\n" : "") +
+            (i % 2 == 0 ? testpdf::textLine("F3", 8, 10, 135, "embedded Nimbus Sans, page " + std::to_string(i)) : "");
         if (i == 4)
             p.rotate = 90;
         if (i == 5)

@@ -40,6 +40,36 @@ int PdfBuilder::standardFont(const std::string &baseFont)
     return add("<< /Type /Font /Subtype /Type1 /BaseFont /" + baseFont + " /Encoding /WinAnsiEncoding >>");
 }
 
+int PdfBuilder::embeddedFont(const std::string &baseFont, const std::string &programPath)
+{
+    std::ifstream in(programPath, std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string program = read.str();
+    const bool trueType = programPath.size() > 4 && programPath.compare(programPath.size() - 4, 4, ".ttf") == 0;
+    int file;
+    if (trueType) {
+        file = addStream("/Length1 " + std::to_string(program.size()), program);
+    } else {
+        // Type 1: the clear-text part runs to "eexec" and its line end, the rest is encrypted.
+        const size_t eexec = program.find("eexec");
+        const size_t clear = eexec == std::string::npos ? program.size() : program.find_first_not_of("\r\n", eexec + 5);
+        const size_t length1 = clear == std::string::npos ? program.size() : clear;
+        file = addStream("/Length1 " + std::to_string(length1) + " /Length2 " + std::to_string(program.size() - length1) + " /Length3 0",
+                         program);
+    }
+    const int descriptor = add("<< /Type /FontDescriptor /FontName /" + baseFont +
+                               " /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 "
+                               "/Descent -236 /CapHeight 730 /StemV 80 " +
+                               (trueType ? "/FontFile2 " : "/FontFile ") + std::to_string(file) + " 0 R >>");
+    std::string widths;
+    for (int c = 32; c <= 126; ++c)
+        widths += " 600";
+    return add("<< /Type /Font /Subtype " + std::string(trueType ? "/TrueType" : "/Type1") + " /BaseFont /" + baseFont +
+               " /FirstChar 32 /LastChar 126 /Widths [" + widths + "] /Encoding /WinAnsiEncoding /FontDescriptor " +
+               std::to_string(descriptor) + " 0 R >>");
+}
+
 int PdfBuilder::rawImage(int width, int height, int components, const std::string &samples)
 {
     return addStream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " + std::to_string(height) +

@@ -38,6 +38,9 @@ public:
 
     // A base-14 font object, e.g. standardFont("Helvetica").
     int standardFont(const std::string &baseFont);
+    // A simple font (WinAnsi, codes 32..126, each 600 units wide) that embeds the program in
+    // `programPath`: a TrueType font for a ".ttf" file, else a Type 1 font.
+    int embeddedFont(const std::string &baseFont, const std::string &programPath);
     // An image XObject of 8-bit RGB (or grey when components is 1) samples, uncompressed.
     int rawImage(int width, int height, int components, const std::string &samples);
     // An image XObject holding JPEG (DCT) bytes.
