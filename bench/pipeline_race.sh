@@ -2,8 +2,9 @@
 # Races the exports on all cores against the peers on real documents at 150 dpi: velquin with
 # the default number of workers and with VELQUIN_WORKERS=1, pdftoppm, mutool draw and mutool
 # draw -T 4 (mutool writes no JPEG or TIFF: its PNG of the same pages stands in), and the text
-# export against pdftotext. Best wall time of RUNS alternating runs, pages per second, the
-# ratio to each peer and the largest resident set.
+# export against pdftotext on the same PAGES pages and on the whole document (text pages take
+# milliseconds, so PAGES of them mostly time the start of a process). Best wall time of RUNS
+# alternating runs, pages per second, the ratio to each peer and the largest resident set.
 # usage: bench/pipeline_race.sh [BUILD_DIR [PAGES [RUNS]]] DOCUMENT.pdf...
 #        (default: build, the first 20 pages, 3 runs)
 set -eu
@@ -16,7 +17,7 @@ case ${1:-} in *.pdf) ;; *) runs=${1:-3}; shift ;; esac
 [ -x "$build/bin/velquin" ] || { echo "build first: scripts/build.sh $build" >&2; exit 1; }
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 - "$build/bin/velquin" "$pages" "$runs" "$@" <<'PY'
-import os, shutil, sys, tempfile
+import os, shutil, subprocess, sys, tempfile
 
 sys.path.insert(0, "bench")
 from timed_run import timed_run
@@ -77,14 +78,15 @@ for pdf in docs:
         for tool, (t, m) in best.items():
             ratio = "" if tool == "velquin" else "%.2f" % (t / ours_t)
             print("| %s | %s | %s | %.2f | %.1f | %s | %.0f |" % (name, fmt, tool, t, pages / t, ratio, m))
-    text_pages = pages
-    contenders = [("velquin", [velquin, "txt", pdf, "OUT/t.txt", "--pages", "1-%d" % text_pages], None),
-                  ("velquin 1 worker", [velquin, "txt", pdf, "OUT/t.txt", "--pages", "1-%d" % text_pages], single),
-                  ("pdftotext", ["pdftotext", "-l", str(text_pages), pdf, "OUT/t.txt"], None)]
-    best = race(contenders)
-    ours_t = best["velquin"][0]
-    for tool, (t, m) in best.items():
-        ratio = "" if tool == "velquin" else "%.2f" % (t / ours_t)
-        print("| %s | txt | %s | %.2f | %.1f | %s | %.0f |" % (name, tool, t, text_pages / t, ratio, m))
+    total = int(subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout.split("Pages:")[1].split()[0])
+    for label, text_pages in (("txt", min(pages, total)), ("txt, all %d pages" % total, total)):
+        contenders = [("velquin", [velquin, "txt", pdf, "OUT/t.txt", "--pages", "1-%d" % text_pages], None),
+                      ("velquin 1 worker", [velquin, "txt", pdf, "OUT/t.txt", "--pages", "1-%d" % text_pages], single),
+                      ("pdftotext", ["pdftotext", "-l", str(text_pages), pdf, "OUT/t.txt"], None)]
+        best = race(contenders)
+        ours_t = best["velquin"][0]
+        for tool, (t, m) in best.items():
+            ratio = "" if tool == "velquin" else "%.2f" % (t / ours_t)
+            print("| %s | %s | %s | %.2f | %.1f | %s | %.0f |" % (name, label, tool, t, text_pages / t, ratio, m))
 shutil.rmtree(work)
 PY
