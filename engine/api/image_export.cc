@@ -83,8 +83,11 @@ long long pixels(double points, int dpi)
 // What becomes of a page before it is rendered.
 enum class PageCheck { Render, Unreadable, TooLarge };
 
-PageCheck checkPage(PDFDoc *doc, int page, const RunOptions &o, int bpp)
+// `rasterBytes`, when given, gets the size of the raster of a page to render (else 0).
+PageCheck checkPage(PDFDoc *doc, int page, const RunOptions &o, int bpp, long long *rasterBytes = nullptr)
 {
+    if (rasterBytes)
+        *rasterBytes = 0;
     // A page the page tree does not yield would leave the raster device's last bitmap.
     if (!doc->getPage(page))
         return PageCheck::Unreadable;
@@ -94,7 +97,11 @@ PageCheck checkPage(PDFDoc *doc, int page, const RunOptions &o, int bpp)
     if (w > 0x7FFFFFFF / 4 || h > 0x7FFFFFFF / 4)
         return PageCheck::TooLarge;
     const long long rowBytes = (w * bpp + 7) / 8;
-    return rowBytes > kMaxPageRasterBytes / h ? PageCheck::TooLarge : PageCheck::Render;
+    if (rowBytes > kMaxPageRasterBytes / h)
+        return PageCheck::TooLarge;
+    if (rasterBytes)
+        *rasterBytes = rowBytes * h;
+    return PageCheck::Render;
 }
 
 std::string pageFileName(const RunOptions &o, int page, const char *ext)
@@ -294,17 +301,28 @@ PreparedPage preparePage(PageRenderer &renderer, const RunOptions &o, const Page
 }
 
 // Renders and encodes pages ahead on worker threads; this thread keeps the order of progress
-// calls, messages, counting and files exactly as runPagesHere does.
+// calls, messages, counting and files exactly as runPagesHere does. What the workers' pages
+// hold (a raster and its image, twice the raster) stays within a share of the machine's
+// memory, so that large pages do not multiply their memory by the number of cores; the page
+// this thread takes next renders in any case.
 int runPagesAhead(PDFDoc *doc, const RunOptions &o, const PageFormat &f, int first, int last, int threads)
 {
     MultiPageFile multi(o, f.fmt);
     int result = -1;
     ImagePageWriter writer;
     {
-        PagePipeline<PreparedPage> pipeline(doc, last - first + 1, threads, [&](PDFDoc *d, const StopFlag &stop) {
-            auto renderer = std::make_shared<PageRenderer>(d, o, f, &stop);
-            return [renderer, &o, &f, first](int job) { return preparePage(*renderer, o, f, first + job); };
-        });
+        MemoryBudget pages{workerMemoryBudget(2 * kMaxPageRasterBytes), [&o, &f, first](PDFDoc *d, int job) {
+                               long long rasterBytes;
+                               checkPage(d, first + job, o, f.bpp, &rasterBytes);
+                               return 2 * rasterBytes;
+                           }};
+        PagePipeline<PreparedPage> pipeline(
+            doc, last - first + 1, threads,
+            [&](PDFDoc *d, const StopFlag &stop) {
+                auto renderer = std::make_shared<PageRenderer>(d, o, f, &stop);
+                return [renderer, &o, &f, first](int job) { return preparePage(*renderer, o, f, first + job); };
+            },
+            std::move(pages));
         for (int page = first; page <= last; ++page) {
             if (!startPage(o, writer, first, last, page))
                 break;

@@ -3,6 +3,8 @@
 #include <PDFDoc.h>
 #include <goo/GooString.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -24,6 +26,13 @@ int exportWorkerCount()
     if (cores < 1)
         return 1;
     return cores > static_cast<unsigned>(kMaxExportWorkers) ? kMaxExportWorkers : static_cast<int>(cores);
+}
+
+long long workerMemoryBudget(long long floor)
+{
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    const long long quarter = pages > 0 && pageSize > 0 ? static_cast<long long>(pages) / 4 * pageSize : 0;
+    return quarter > floor ? quarter : floor;
 }
 
 struct DocumentCopier::State {
@@ -63,9 +72,9 @@ namespace {
 constexpr char kPending = 0, kFinished = 1, kFailed = 2;
 } // namespace
 
-PageScheduler::PageScheduler(PDFDoc *doc, int jobs, int threads, MakeRunner makeRunner)
-    : jobs_(jobs < 0 ? 0 : jobs), window_(threads < 1 ? 2 : 2 * threads), makeRunner_(std::move(makeRunner)), copier_(doc),
-      done_(static_cast<size_t>(jobs_), kPending)
+PageScheduler::PageScheduler(PDFDoc *doc, int jobs, int threads, MakeRunner makeRunner, MemoryBudget budget)
+    : jobs_(jobs < 0 ? 0 : jobs), window_(threads < 1 ? 2 : 2 * threads), makeRunner_(std::move(makeRunner)), budget_(std::move(budget)),
+      copier_(doc), done_(static_cast<size_t>(jobs_), kPending), costs_(static_cast<size_t>(jobs_), 0)
 {
     const int count = threads < jobs_ ? threads : jobs_;
     if (count < 2)
@@ -115,6 +124,21 @@ void PageScheduler::work()
         if (stop_ || next_ >= jobs_)
             break;
         const int job = next_++;
+        if (budget_.cost) {
+            lock.unlock();
+            long long cost = 0;
+            try {
+                cost = budget_.cost(copy.get(), job);
+            } catch (...) {
+                cost = 0; // the job itself will fail the same way
+            }
+            lock.lock();
+            changed_.wait(lock, [&] { return stop_ || job <= released_ || bytesInFlight_ + cost <= budget_.bytes; });
+            if (stop_)
+                break;
+            costs_[static_cast<size_t>(job)] = cost;
+            bytesInFlight_ += cost;
+        }
         lock.unlock();
         char state = kFinished;
         try {
@@ -149,8 +173,8 @@ void PageScheduler::release(int job)
 {
     {
         const std::lock_guard lock(mutex_);
-        if (job + 1 > released_)
-            released_ = job + 1;
+        for (const int end = job < jobs_ ? job + 1 : jobs_; released_ < end; ++released_)
+            bytesInFlight_ -= costs_[static_cast<size_t>(released_)];
     }
     changed_.notify_all();
 }

@@ -8,7 +8,8 @@
 //   for (int job = 0; job < jobs; ++job) { if (!progress()) break; write(pipeline.take(job)); }
 //
 // Jobs are numbered 0..jobs-1 and started in that order; at most two per worker are in flight
-// (started and not yet taken), which bounds memory whatever the page count. Leaving the loop
+// (started and not yet taken), which bounds memory whatever the page count, and a memory
+// budget can bound the bytes they hold when pages are large. Leaving the loop
 // early (a stop) discards what was prepared ahead: the destructor stops the workers and waits
 // for them. A job whose worker could not be made, or that threw, runs again on the caller's
 // thread against the caller's document when it is taken.
@@ -34,6 +35,10 @@ namespace velquin {
 int exportWorkerCount();
 constexpr int kMaxExportWorkers = 64;
 
+// What the pages in flight on the workers may hold at once: a quarter of the machine's memory,
+// and never less than `floor` (what one page may take).
+long long workerMemoryBudget(long long floor);
+
 // A second PDFDoc of the same file that decrypts as `doc` does, for another thread; null when
 // the document has no file name or the file no longer opens. Call on the thread that owns doc
 // (it reads doc's key); the copy may then be used on any one thread.
@@ -53,13 +58,23 @@ using StopFlag = std::atomic<bool>;
 // poppler's abortCheckCbk for displayPage, with a StopFlag as its data.
 bool stopRequested(void *stopFlag);
 
+// What jobs may hold at once. `cost` tells what one job will hold while in flight (a page's
+// raster), worked out on the worker's thread with its own document before the job starts; a job
+// that would take the sum of the jobs in flight past `bytes` waits, except the one the caller
+// takes next, which always starts (so a job larger than the budget runs alone). Without a cost
+// function there is no limit but the two jobs a worker.
+struct MemoryBudget {
+    long long bytes = 0;
+    std::function<long long(PDFDoc *doc, int job)> cost;
+};
+
 // The scheduling of PagePipeline, without the result type.
 class PageScheduler {
 public:
     using Runner = std::function<void(int job)>;
     using MakeRunner = std::function<Runner(PDFDoc *copy, const StopFlag &stop)>;
 
-    PageScheduler(PDFDoc *doc, int jobs, int threads, MakeRunner makeRunner);
+    PageScheduler(PDFDoc *doc, int jobs, int threads, MakeRunner makeRunner, MemoryBudget budget = {});
     ~PageScheduler();
     PageScheduler(const PageScheduler &) = delete;
     PageScheduler &operator=(const PageScheduler &) = delete;
@@ -74,6 +89,7 @@ private:
 
     const int jobs_, window_;
     const MakeRunner makeRunner_;
+    const MemoryBudget budget_;
     DocumentCopier copier_;
     StopFlag stop_{false};
     std::mutex mutex_;
@@ -82,6 +98,8 @@ private:
     int next_ = 0; // next job a worker starts
     int released_ = 0; // jobs below it are taken
     int working_ = 0; // workers that can still start jobs
+    std::vector<long long> costs_; // per job started by a worker: what it holds until taken
+    long long bytesInFlight_ = 0;
     std::vector<std::thread> threads_;
 };
 
@@ -93,12 +111,15 @@ public:
     // or on the caller's thread the caller's document). `stop` is never set for the caller's.
     using MakeWork = std::function<Work(PDFDoc *doc, const StopFlag &stop)>;
 
-    PagePipeline(PDFDoc *doc, int jobs, int threads, MakeWork makeWork)
+    PagePipeline(PDFDoc *doc, int jobs, int threads, MakeWork makeWork, MemoryBudget budget = {})
         : doc_(doc), makeWork_(std::move(makeWork)), slots_(static_cast<size_t>(threads < 1 ? 2 : 2 * threads)),
-          scheduler_(doc, jobs, threads, [this](PDFDoc *copy, const StopFlag &stop) -> PageScheduler::Runner {
-              Work work = makeWork_(copy, stop);
-              return [this, work = std::move(work)](int job) { slots_[slot(job)] = work(job); };
-          })
+          scheduler_(
+              doc, jobs, threads,
+              [this](PDFDoc *copy, const StopFlag &stop) -> PageScheduler::Runner {
+                  Work work = makeWork_(copy, stop);
+                  return [this, work = std::move(work)](int job) { slots_[slot(job)] = work(job); };
+              },
+              std::move(budget))
     { }
     ~PagePipeline() = default; // the scheduler goes first: no worker touches the slots after
 

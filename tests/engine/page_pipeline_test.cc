@@ -6,6 +6,7 @@
 #include <PDFDoc.h>
 #include <goo/GooString.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -271,6 +273,49 @@ TEST_F(Pipeline, ResultsComeInOrderAndAtMostTwoPerWorkerAreInFlight)
         EXPECT_LE(mostAhead, 2 * threads + 1) << threads;
         EXPECT_FALSE(ranHere) << threads;
     }
+}
+
+// With a memory budget, the jobs in flight hold no more than it allows, besides the one the
+// caller takes next, which starts in any case: a job larger than the whole budget still runs.
+TEST_F(Pipeline, AMemoryBudgetBoundsWhatTheJobsInFlightHold)
+{
+    constexpr int kJobs = 40;
+    constexpr long long kBudget = 100;
+    const auto cost = [](int job) -> long long { return job == 7 ? 1000 : 30 + (job % 3) * 10; };
+    std::mutex m;
+    long long held = 0, mostHeld = 0;
+    std::vector<char> started(kJobs, 0);
+    {
+        velquin::MemoryBudget budget{kBudget, [&](PDFDoc *d, int job) {
+                                         EXPECT_NE(d, doc.get()); // worked out with the worker's own copy
+                                         return cost(job);
+                                     }};
+        PagePipeline<int> p(
+            doc.get(), kJobs, 6,
+            [&](PDFDoc *, const StopFlag &) {
+                return [&](int job) {
+                    {
+                        const std::lock_guard lock(m);
+                        started[static_cast<size_t>(job)] = 1;
+                        held += cost(job);
+                        mostHeld = std::max(mostHeld, held);
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds((job * 7919) % 700));
+                    return job;
+                };
+            },
+            std::move(budget));
+        for (int job = 0; job < kJobs; ++job) {
+            ASSERT_EQ(p.take(job), job);
+            const std::lock_guard lock(m);
+            held -= cost(job);
+        }
+    }
+    EXPECT_EQ(std::count(started.begin(), started.end(), 1), kJobs);
+    // The budget, plus the largest job the caller was due to take when the others held it, plus
+    // one job more: this test counts a job as taken a moment after the pipeline released it.
+    EXPECT_LE(mostHeld, kBudget + 1000 + 50);
+    EXPECT_GE(mostHeld, 1000); // job 7 ran although it alone passes the budget
 }
 
 // Leaving early: the destructor stops the workers and returns without running the rest.
