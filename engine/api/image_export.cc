@@ -23,6 +23,7 @@
 #include "imaging/image.h"
 #include "imaging/tiff_writer.h"
 #include "platform/file_system.h"
+#include "platform/owned_file.h"
 #include "platform/message_queue.h"
 #include "platform/text_encoding.h"
 
@@ -195,7 +196,7 @@ bool prepareSingleFile(imaging::Image &image, const RunOptions &o)
 
 // The multi-page file: opened before the first page and filled page by page.
 struct MultiPageFile {
-    FILE *stream = nullptr;
+    platform::OwnedFile stream; // closed after the TIFF writer, declared after it, is gone
     std::unique_ptr<imaging::MultiPageTiff> tiff;
     int collected = 0;
     MultiPageFile(const RunOptions &o, const FormatEntry &fmt)
@@ -204,15 +205,9 @@ struct MultiPageFile {
             return;
         const std::string name = o.folder + o.prefix + fmt.ext;
         if (nameFits(name, o.units))
-            stream = std::fopen(name.c_str(), "w+b");
+            stream.reset(std::fopen(name.c_str(), "w+b"));
         if (stream)
-            tiff = std::make_unique<imaging::MultiPageTiff>(stream);
-    }
-    ~MultiPageFile()
-    {
-        tiff.reset();
-        if (stream)
-            std::fclose(stream);
+            tiff = std::make_unique<imaging::MultiPageTiff>(stream.get());
     }
     // Hands the page to the writer, which appends it in turn.
     void add(ImagePageWriter &writer, std::shared_ptr<imaging::Image> image)

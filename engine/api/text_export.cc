@@ -13,6 +13,7 @@
 #include "engine/devices/text_output_dev.h"
 #include "platform/file_identity.h"
 #include "platform/file_system.h"
+#include "platform/owned_file.h"
 #include "platform/text_encoding.h"
 
 using namespace velquin;
@@ -45,7 +46,7 @@ void appendUnits(void *text, const char16_t *units, int count)
 // with the progress calls of displayPageList.
 int exportTextAhead(PDFDoc *doc, const std::string &utf8Path, const PageArray &pages, int count, ProgressCallback progress, int threads)
 {
-    std::FILE *file = std::fopen(utf8Path.c_str(), "a+b");
+    platform::OwnedFile file(std::fopen(utf8Path.c_str(), "a+b"));
     if (!file)
         return kFailed;
     const int pageCount = doc->getNumPages();
@@ -71,10 +72,10 @@ int exportTextAhead(PDFDoc *doc, const std::string &utf8Path, const PageArray &p
             if (progress && progress(1, count, i) == 0)
                 break;
             const std::u16string text = pipeline.take(job++);
-            writeUtf16LeUnits(file, text.data(), static_cast<int>(text.size()));
+            writeUtf16LeUnits(file.get(), text.data(), static_cast<int>(text.size()));
         }
     }
-    return platform::close_written_file(file) ? 0 : kFailed;
+    return platform::close_written_file(file.release()) ? 0 : kFailed;
 }
 
 template<typename Name>

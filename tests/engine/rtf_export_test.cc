@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pdf_builder.h"
+#include "platform/file_system.h"
 #include "platform/locations.h"
 #include "platform/text_encoding.h"
 #include "scoped_document.h"
@@ -227,7 +228,7 @@ TEST_F(RtfExport, FailuresAndEmptyLists)
     EXPECT_EQ(PDF2RTF(doc, "1", "", nullptr), -1);
     EXPECT_EQ(PDF2RTFW(doc, "1", nullptr, nullptr), -1);
     EXPECT_EQ(PDF2RTFW(doc, "1", u"", nullptr), -1);
-    EXPECT_FALSE(std::fopen(path.c_str(), "rb"));
+    EXPECT_FALSE(velquin::platform::path_exists(path));
     // An output that cannot be opened is a failure, and leaves nothing behind.
     EXPECT_EQ(PDF2RTF(doc, "1", dir.file("missing/x.rtf").c_str(), nullptr), -1);
     EXPECT_EQ(PDF2RTF(doc, "1", dir.path().c_str(), nullptr), -1);
@@ -280,7 +281,7 @@ TEST_F(RtfExport, NoPageConvertedOrNotWrittenIsAFailure)
     }
 
     // A full disk: every byte lost is a failure, in either file mode.
-    if (!std::fopen("/dev/full", "wb"))
+    if (!velquin::platform::path_exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
     const ScopedDocument doc(OpenPDF(one.c_str(), nullptr));
     ASSERT_GT(doc, 0);

@@ -11,7 +11,7 @@
 
 #include "engine/settings/poppler_replacements.h"
 #include "pdf_builder.h"
-#include "pubsec/encryption_dispatch.h"
+#include "engine/settings/encryption_dispatch.h"
 #include "pubsec_fixture.h"
 
 using ::testing::HasSubstr;

@@ -1,6 +1,6 @@
 // Which security handler opens an encrypted document (PDFDoc::checkEncryption, replaced).
-#ifndef VELQUIN_PUBSEC_ENCRYPTION_DISPATCH_H
-#define VELQUIN_PUBSEC_ENCRYPTION_DISPATCH_H
+#ifndef VELQUIN_ENGINE_SETTINGS_ENCRYPTION_DISPATCH_H
+#define VELQUIN_ENGINE_SETTINGS_ENCRYPTION_DISPATCH_H
 
 class PDFDoc;
 

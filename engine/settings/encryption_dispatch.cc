@@ -1,10 +1,10 @@
 // Which security handler opens an encrypted document. Poppler knows only its password handler
 // and refuses "Adobe.PubSec"; this definition of PDFDoc::checkEncryption replaces poppler's
-// exported one (see engine/settings/poppler_replacements.h). For the engine's documents (those
+// exported one (see poppler_replacements.h). For the engine's documents (those
 // opened while an engine call runs) "Standard" goes on to poppler's own check, the public-key
 // filter to the engine's handler, and any other filter is refused without a word; a host's
 // own documents get poppler's check.
-#include "pubsec/encryption_dispatch.h"
+#include "engine/settings/encryption_dispatch.h"
 
 #include <PDFDoc.h>
 #include <XRef.h>
