@@ -12,19 +12,32 @@ namespace velquin {
 namespace {
 
 thread_local FontFileCache *tCurrent = nullptr;
-thread_local long tOriginalReads = 0;
+thread_local long tOriginalReads = 0, tOriginalKindChecks = 0;
+// The font makeFont is making on this thread, for getFontType, which is not told.
+thread_local Ref tFontBeingMade = Ref::INVALID();
 
-// The key of a font's program in `xref`, or nothing when its object cannot be placed (no
-// program, a number outside the table, an object changed in memory).
-std::optional<FontFileCache::Key> keyOf(const GfxFont *font, XRef *xref)
+// Generations of real objects have at most five digits; poppler names a font that is not an
+// object of its own with a generation above them.
+constexpr int kMaxObjectGeneration = 99999;
+
+// The key of object `id` in `xref`, or nothing when it cannot be placed (a number outside the
+// table, a made-up reference, an object changed in memory).
+std::optional<FontFileCache::Key> keyOf(XRef *xref, Ref id)
 {
-    Ref id;
-    if (!xref || !font->getEmbeddedFontID(&id) || id.num < 0 || id.num >= xref->getNumObjects())
+    if (!xref || id.num < 0 || id.num >= xref->getNumObjects() || id.gen < 0 || id.gen > kMaxObjectGeneration)
         return std::nullopt;
     const XRefEntry *entry = xref->getEntry(id.num, false);
     if (!entry || entry->type == xrefEntryNone || entry->getFlag(XRefEntry::Updated))
         return std::nullopt;
     return FontFileCache::Key{xref, id.num, id.gen, static_cast<int>(entry->type), entry->gen, static_cast<long long>(entry->offset)};
+}
+
+std::optional<FontFileCache::Key> programKey(const GfxFont *font, XRef *xref)
+{
+    Ref id;
+    if (!font->getEmbeddedFontID(&id))
+        return std::nullopt;
+    return keyOf(xref, id);
 }
 
 } // namespace
@@ -33,6 +46,14 @@ bool FontFileCache::Key::operator==(const Key &other) const
 {
     return xref == other.xref && num == other.num && gen == other.gen && entryType == other.entryType && entryGen == other.entryGen &&
         entryOffset == other.entryOffset;
+}
+
+size_t FontFileCache::KeyHash::operator()(const Key &key) const
+{
+    size_t h = std::hash<const void *>()(key.xref);
+    for (const long long v : {static_cast<long long>(key.num), static_cast<long long>(key.gen), key.entryOffset})
+        h = h * 1000003u ^ std::hash<long long>()(v);
+    return h;
 }
 
 FontFileCache::FontFileCache(size_t budget) : previous_(tCurrent), budget_(budget)
@@ -52,13 +73,11 @@ FontFileCache *FontFileCache::current()
 
 const std::vector<unsigned char> *FontFileCache::find(const Key &key)
 {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->key == key) {
-            entries_.splice(entries_.begin(), entries_, it);
-            return &entries_.front().bytes;
-        }
-    }
-    return nullptr;
+    const auto it = index_.find(key);
+    if (it == index_.end())
+        return nullptr;
+    entries_.splice(entries_.begin(), entries_, it->second);
+    return &entries_.front().bytes;
 }
 
 void FontFileCache::keep(const Key &key, const std::vector<unsigned char> &bytes)
@@ -67,15 +86,34 @@ void FontFileCache::keep(const Key &key, const std::vector<unsigned char> &bytes
         return;
     while (!entries_.empty() && bytes_ + bytes.size() > budget_) {
         bytes_ -= entries_.back().bytes.size();
+        index_.erase(entries_.back().key);
         entries_.pop_back();
     }
     entries_.push_front({key, bytes});
+    index_[key] = entries_.begin();
     bytes_ += bytes.size();
+}
+
+const FontFileCache::FontKind *FontFileCache::findKind(const Key &font) const
+{
+    const auto it = kinds_.find(font);
+    return it == kinds_.end() ? nullptr : &it->second;
+}
+
+void FontFileCache::keepKind(const Key &font, const FontKind &kind)
+{
+    if (kinds_.size() < kMaxKinds)
+        kinds_.emplace(font, kind);
 }
 
 long fontFileReadsForTesting()
 {
     return tOriginalReads;
+}
+
+long fontKindChecksForTesting()
+{
+    return tOriginalKindChecks;
 }
 
 } // namespace velquin
@@ -89,7 +127,7 @@ std::optional<std::vector<unsigned char>> GfxFont::readEmbFontFile(XRef *xref)
         return std::nullopt;
     velquin::FontFileCache *cache = velquin::FontFileCache::current();
     if (cache) {
-        if (const auto key = velquin::keyOf(this, xref)) {
+        if (const auto key = velquin::programKey(this, xref)) {
             if (const std::vector<unsigned char> *bytes = cache->find(*key))
                 return *bytes;
         }
@@ -98,8 +136,48 @@ std::optional<std::vector<unsigned char>> GfxFont::readEmbFontFile(XRef *xref)
     std::optional<std::vector<unsigned char>> bytes = original(this, xref);
     // Placed after the read: reading can load or rebuild the cross-reference table.
     if (cache && bytes) {
-        if (const auto key = velquin::keyOf(this, xref))
+        if (const auto key = velquin::programKey(this, xref))
             cache->keep(*key, *bytes);
     }
     return bytes;
+}
+
+// Replaces poppler's exported definition: tells getFontType which font it looks at.
+std::unique_ptr<GfxFont> GfxFont::makeFont(XRef *xref, const char *tagA, Ref idA, Dict *fontDict)
+{
+    using Original = std::unique_ptr<GfxFont> (*)(XRef *, const char *, Ref, Dict *);
+    const auto original = velquin::popplerOriginalAs<Original>(velquin::Replaced::MakeFont);
+    if (!original)
+        return nullptr;
+    const Ref outer = velquin::tFontBeingMade;
+    velquin::tFontBeingMade = idA;
+    struct Restore {
+        Ref value;
+        ~Restore() { velquin::tFontBeingMade = value; }
+    } restore{outer};
+    return original(xref, tagA, idA, fontDict);
+}
+
+// Replaces poppler's exported definition (see font_file_cache.h).
+GfxFontType GfxFont::getFontType(XRef *xref, Dict *fontDict, Ref *embID)
+{
+    using Original = GfxFontType (*)(XRef *, Dict *, Ref *);
+    const auto original = velquin::popplerOriginalAs<Original>(velquin::Replaced::GetFontType);
+    if (!original) {
+        *embID = Ref::INVALID();
+        return fontUnknownType;
+    }
+    velquin::FontFileCache *cache = velquin::FontFileCache::current();
+    const auto key = cache ? velquin::keyOf(xref, velquin::tFontBeingMade) : std::nullopt;
+    if (key) {
+        if (const velquin::FontFileCache::FontKind *kind = cache->findKind(*key)) {
+            *embID = kind->program;
+            return kind->type;
+        }
+    }
+    ++velquin::tOriginalKindChecks;
+    const GfxFontType type = original(xref, fontDict, embID);
+    if (key)
+        cache->keepKind(*key, {type, *embID});
+    return type;
 }

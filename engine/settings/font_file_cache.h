@@ -1,13 +1,15 @@
 // Embedded font programs read once per document and thread, not once per page.
 //
 // poppler makes every font of a page's resources again for each page it interprets, and making
-// a simple font reads its embedded program (GfxFont::readEmbFontFile: fetch the FontFile stream
-// and decode it whole) to learn its built-in encoding. On text, most of a page's time can go
-// there. The engine defines readEmbFontFile again (poppler_replacements.h): while a
-// FontFileCache lives on the calling thread, the bytes poppler's original read are kept, keyed
-// by the document's cross-reference table, the object and where that object lies in the file,
-// and a later read of the same object gets the same bytes. On a thread with no cache, and for
-// a read that fails, the original runs as if the engine were not there.
+// a font decodes the start of its embedded program to tell its kind (GfxFont::getFontType) and,
+// for a simple font, the whole program to learn its built-in encoding (readEmbFontFile). On
+// text, most of a page's time can go there. The engine defines these again, and makeFont to
+// know which font is being made (poppler_replacements.h): while a FontFileCache lives on the
+// calling thread, what poppler's originals found is kept, keyed by the document's
+// cross-reference table, the object (the font program, or the font) and where that object
+// lies in the file, and a later call for the same object gets the same answer. On a thread
+// with no cache, for a font that is not an object of its own, and for a read that fails, the
+// originals run as if the engine were not there.
 //
 // Every export keeps one on its thread (exportGuard) and every page worker one of its own, so
 // a cache never outlives the documents it has seen and is never shared between threads.
@@ -16,8 +18,11 @@
 #ifndef VELQUIN_ENGINE_SETTINGS_FONT_FILE_CACHE_H
 #define VELQUIN_ENGINE_SETTINGS_FONT_FILE_CACHE_H
 
+#include <GfxFont.h>
+
 #include <cstddef>
 #include <list>
+#include <unordered_map>
 #include <vector>
 
 class XRef;
@@ -35,9 +40,14 @@ public:
         long long entryOffset;
         bool operator==(const Key &other) const;
     };
+    struct KeyHash {
+        size_t operator()(const Key &key) const;
+    };
 
     // Up to `budget` bytes of programs are kept; beyond it the least recently read go first.
     static constexpr size_t kDefaultBudget = size_t(16) << 20;
+    // The kinds of up to this many fonts are kept; later fonts are checked each time.
+    static constexpr size_t kMaxKinds = 65536;
 
     explicit FontFileCache(size_t budget = kDefaultBudget);
     ~FontFileCache();
@@ -55,6 +65,14 @@ public:
     size_t bytesKept() const { return bytes_; }
     size_t entries() const { return entries_.size(); }
 
+    // A font's kind and embedded program as getFontType found them.
+    struct FontKind {
+        GfxFontType type;
+        Ref program;
+    };
+    const FontKind *findKind(const Key &font) const;
+    void keepKind(const Key &font, const FontKind &kind);
+
 private:
     struct Entry {
         Key key;
@@ -64,11 +82,14 @@ private:
     FontFileCache *previous_;
     size_t budget_;
     size_t bytes_ = 0;
-    std::list<Entry> entries_; // most recently read first; a document has few font programs
+    std::list<Entry> entries_; // most recently read first
+    std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
+    std::unordered_map<Key, FontKind, KeyHash> kinds_;
 };
 
-// How many times poppler's own readEmbFontFile ran on this thread; for tests.
+// How many times poppler's own readEmbFontFile and getFontType ran on this thread; for tests.
 long fontFileReadsForTesting();
+long fontKindChecksForTesting();
 
 } // namespace velquin
 

@@ -24,6 +24,8 @@ constexpr const char *kNames[kCount] = {
     "_ZN6PDFDoc15checkEncryptionERKSt8optionalI9GooStringES4_",
     "_Z16setErrorCallbackPFv13ErrorCategoryxPKcE",
     "_ZN7GfxFont15readEmbFontFileEP4XRef",
+    "_ZN7GfxFont8makeFontEP4XRefPKc3RefP4Dict",
+    "_ZN7GfxFont11getFontTypeEP4XRefP4DictP3Ref",
 };
 
 // A function that only libpoppler defines, to find it by.

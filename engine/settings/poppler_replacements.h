@@ -13,7 +13,17 @@
 
 namespace velquin {
 
-enum class Replaced { FindSystemFontFile, FindToUnicodeFile, FindCMapFile, CheckEncryption, SetErrorCallback, ReadEmbFontFile, Count };
+enum class Replaced {
+    FindSystemFontFile,
+    FindToUnicodeFile,
+    FindCMapFile,
+    CheckEncryption,
+    SetErrorCallback,
+    ReadEmbFontFile,
+    MakeFont,
+    GetFontType,
+    Count
+};
 
 // Poppler's own definition of a replaced function, or null when libpoppler cannot be found.
 void *popplerOriginal(Replaced which);

@@ -1,6 +1,6 @@
-// Embedded font programs are read once per document and thread while a cache lives, the pages
-// come out exactly as when every page reads them again, and without a cache poppler's own
-// reading runs untouched.
+// Embedded font programs are read, and fonts' kinds told, once per document and thread while a
+// cache lives; the pages come out exactly as when every page reads them again, and without a
+// cache poppler's own reading runs untouched.
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
 #include <goo/GooString.h>
@@ -58,6 +58,7 @@ struct Pages {
     std::vector<std::u16string> text;
     std::vector<std::string> pixels;
     long reads = 0; // of poppler's own readEmbFontFile
+    long kindChecks = 0; // of poppler's own getFontType
 };
 
 // Every page's text and its raster at 72 dpi, read on this thread with or without a cache.
@@ -66,7 +67,7 @@ Pages interpret(const std::string &pdf, bool cached)
     velquin::initGlobalParams();
     PDFDoc doc(std::make_unique<GooString>(pdf));
     std::unique_ptr<FontFileCache> cache(cached ? new FontFileCache : nullptr);
-    const long before = fontFileReadsForTesting();
+    const long before = fontFileReadsForTesting(), checksBefore = velquin::fontKindChecksForTesting();
     Pages out;
     std::u16string text;
     velquin::TextOutputDev textDevice(appendUnits, &text, false, false);
@@ -83,12 +84,14 @@ Pages interpret(const std::string &pdf, bool cached)
                                 static_cast<size_t>(bitmap->getRowSize()) * static_cast<size_t>(bitmap->getHeight()));
     }
     out.reads = fontFileReadsForTesting() - before;
+    out.kindChecks = velquin::fontKindChecksForTesting() - checksBefore;
     return out;
 }
 
 TEST(FontFileCache, ReadsEachProgramOncePerDocumentAndGivesTheSamePages)
 {
-    ASSERT_TRUE(velquin::replacementInEffect(velquin::Replaced::ReadEmbFontFile));
+    for (const auto which : {velquin::Replaced::ReadEmbFontFile, velquin::Replaced::MakeFont, velquin::Replaced::GetFontType})
+        ASSERT_TRUE(velquin::replacementInEffect(which));
     testpdf::TempDir dir;
     const std::string pdf = twoFontDocument(dir.file("fonts.pdf"));
     const Pages plain = interpret(pdf, false);
@@ -97,6 +100,9 @@ TEST(FontFileCache, ReadsEachProgramOncePerDocumentAndGivesTheSamePages)
     // raster), and the rasterizer each program once.
     EXPECT_EQ(plain.reads, 2 * kPages + 2);
     EXPECT_EQ(cached.reads, 2);
+    // poppler tells each font's kind from its program every time it makes the font.
+    EXPECT_EQ(plain.kindChecks, 2 * 2 * kPages);
+    EXPECT_EQ(cached.kindChecks, 2);
     ASSERT_EQ(plain.text.size(), static_cast<size_t>(kPages));
     EXPECT_EQ(cached.text, plain.text);
     EXPECT_EQ(cached.pixels, plain.pixels);
