@@ -155,6 +155,21 @@ struct PageFormat {
     { }
 };
 
+// The raster device, told whether a page drew Type 3 glyphs: poppler keeps their rasters from
+// page to page, and a glyph met again can come out a few pixels apart from the same glyph drawn
+// afresh (fonts with wrong glyph boxes), so that a page's pixels would depend on the pages
+// rendered before it on that device, which differ with the number of workers and the range.
+class RasterDevice : public SplashOutputDev {
+public:
+    using SplashOutputDev::SplashOutputDev;
+    bool beginType3Char(GfxState *state, double x, double y, double dx, double dy, CharCode code, const Unicode *u, int uLen) override
+    {
+        drewType3 = true;
+        return SplashOutputDev::beginType3Char(state, x, y, dx, dy, code, u, uLen);
+    }
+    bool drewType3 = false;
+};
+
 // One raster device per thread, set up for the document it renders.
 class PageRenderer {
 public:
@@ -170,6 +185,11 @@ public:
     {
         if (checkPage(doc_, page, o_, f_.bpp) != PageCheck::Render)
             return false;
+        // Every page starts without Type 3 glyphs kept from another (startDoc forgets them).
+        if (out_.drewType3) {
+            out_.startDoc(doc_);
+            out_.drewType3 = false;
+        }
         if (stop_)
             doc_->displayPage(&out_, page, o_.xDpi, o_.yDpi, 0, false, true, false, stopRequested, const_cast<StopFlag *>(stop_));
         else
@@ -184,7 +204,7 @@ private:
     const PageFormat &f_;
     const StopFlag *stop_;
     SplashColor paper_ = {255, 255, 255, 0};
-    SplashOutputDev out_;
+    RasterDevice out_;
 };
 
 // One file of its own per page: GIF reduced to the kit palette first; a page whose reduction

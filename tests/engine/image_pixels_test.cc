@@ -200,4 +200,51 @@ TEST(ImagePixelsTiny, PagesBelowOnePixelRenderAsPdftoppmDoes)
     }
 }
 
+// Pages that draw Type 3 glyphs (a triangle, so that edges are anti-aliased, at a different
+// fraction of a pixel on each page) equal pdftoppm's rendering of each page alone, whatever the
+// range and the number of workers: the device forgets the Type 3 glyph rasters it kept after
+// such a page. (poppler sizes those rasters by where a font was first drawn; with the tiny
+// glyph boxes of Ghostscript's bitmap fonts a page then came out a few pixels apart after
+// another page, or on another worker; bench/pipeline_identity.sh shows it on real manuals.)
+TEST(ImagePixelsType3, APageIsTheSameWhateverWasDrawnBeforeIt)
+{
+    imagefixtures::ScratchFolder work("type3");
+    testpdf::PdfBuilder b;
+    const int glyph = b.addStream("", "1000 0 0 0 1000 1000 d1 0 0 m 1000 0 l 0 1000 l f");
+    const int font = b.add("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << "
+                           "/g " +
+                           std::to_string(glyph) +
+                           " 0 R >> /Encoding << /Type /Encoding /Differences [65 /g] >> /FirstChar 65 /LastChar 65 /Widths [1000] >>");
+    constexpr int kType3Pages = 4;
+    for (int i = 0; i < kType3Pages; ++i) {
+        testpdf::PageContent p;
+        p.mediaBox = "0 0 120 60";
+        p.resources = "/Font << /T " + std::to_string(font) + " 0 R >>";
+        p.content = "BT /T 17 Tf " + std::to_string(10 + 0.23 * i) + " " + std::to_string(20 + 0.37 * i) + " Td (AAA) Tj ET";
+        b.addPage(p);
+    }
+    const std::string pdf = work / "type3.pdf";
+    ASSERT_TRUE(b.write(pdf));
+    const testpdf::ScopedDocument doc(OpenPDF(pdf.c_str(), nullptr));
+    ASSERT_GT(doc, 0);
+    for (const char *workers : {"1", "3"}) {
+        setenv("VELQUIN_WORKERS", workers, 1);
+        const std::string all = work / (std::string("all") + workers);
+        EXPECT_EQ(PDF2PNG(doc, all.c_str(), nullptr, 72, 72, 1, kType3Pages, nullptr), kType3Pages - 1);
+        for (int page = 1; page <= kType3Pages; ++page) {
+            SCOPED_TRACE("page " + std::to_string(page) + " with " + workers + " workers");
+            const std::string n = std::to_string(page), alone = work / ("alone" + n);
+            EXPECT_EQ(PDF2PNG(doc, alone.c_str(), nullptr, 72, 72, page, page, nullptr), 0);
+            const std::string ref = work / ("ref" + n);
+            const std::string cmd = "pdftoppm -q -cropbox -r 72 -f " + n + " -l " + n + " '" + pdf + "' '" + ref + "'";
+            ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+            const peers::Picture expected = peers::pnmPicture(ref + "-" + n + ".ppm");
+            ASSERT_TRUE(expected.ok());
+            EXPECT_EQ(peers::maxDifference(peers::pngPicture(all + "/000" + n + ".png"), expected), 0);
+            EXPECT_EQ(peers::maxDifference(peers::pngPicture(alone + "/000" + n + ".png"), expected), 0);
+        }
+    }
+    unsetenv("VELQUIN_WORKERS");
+}
+
 } // namespace
