@@ -1,6 +1,8 @@
 #include "engine/api/page_pipeline.h"
 
+#include <GfxState.h>
 #include <PDFDoc.h>
+#include <Page.h>
 #include <goo/GooString.h>
 
 #include <unistd.h>
@@ -79,6 +81,12 @@ PageScheduler::PageScheduler(PDFDoc *doc, int jobs, int threads, MakeRunner make
     const int count = threads < jobs_ ? threads : jobs_;
     if (count < 2)
         return; // one thread is the caller's own
+    // poppler makes its process-wide colour profiles in the first page state it builds, without
+    // a lock: build one here, before any worker can race another for them.
+    {
+        const PDFRectangle box(0, 0, 1, 1);
+        const GfxState state(72, 72, &box, 0, false);
+    }
     threads_.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         try {
