@@ -73,7 +73,7 @@ TEST(RtfOutputDev, EmptyPageHasNoElementsAndTheDevicesPageFields)
     RtfPage *p = c.page(2);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->elements, nullptr);
-    EXPECT_EQ(p->flags, 0x402u);
+    EXPECT_EQ(p->flags, uint32_t{RTF_LAYOUT_ONE_CELL_TABLES} | RTF_ABSOLUTE_FRAMES);
     EXPECT_EQ(p->resolution, 72);
     EXPECT_EQ(p->page_number, 2);
     EXPECT_EQ(p->width, 400u) << "device pixels at 96 dpi";

@@ -41,7 +41,7 @@ TEST(RtfDocument, TheEnginesFormByteForByte)
     RtfElement *block = text(10, 20, {72, 0x4E2D});
     block->runs->font_size = 11;
     block->runs->flags = RTF_BOLD;
-    RtfDocument *document = rtftest::document_of({rtftest::page_of(612, 792, 0x402, {block, picture})});
+    RtfDocument *document = rtftest::document_of({rtftest::page_of(612, 792, rtftest::kDevicePageFlags, {block, picture})});
     uint16_t code = 1;
     std::string rtf = rtftest::write_document(document, nullptr, &code);
     EXPECT_EQ(code, 0);
@@ -63,8 +63,8 @@ TEST(RtfDocument, TheEnginesFormByteForByte)
 
 TEST(RtfDocument, OnePaperSizeForAllPages)
 {
-    RtfDocument *document = rtftest::document_of(
-        {rtftest::page_of(595, 842, 0x402, {text(0, 0, {65})}), rtftest::page_of(612, 792, 0x402, {text(0, 0, {66})})});
+    RtfDocument *document = rtftest::document_of({rtftest::page_of(595, 842, rtftest::kDevicePageFlags, {text(0, 0, {65})}),
+                                                  rtftest::page_of(612, 792, rtftest::kDevicePageFlags, {text(0, 0, {66})})});
     std::string rtf = rtftest::write_document(document);
     EXPECT_THAT(rtf, HasSubstr("\\paperw12240\\paperh16840"));
     for (RtfPage *page = document->first_page; page; page = page->next) {
@@ -77,8 +77,9 @@ TEST(RtfDocument, OnePaperSizeForAllPages)
 TEST(RtfDocument, EmptyPagesProgressAndStopping)
 {
     auto three_pages = [] {
-        return rtftest::document_of({rtftest::page_of(600, 800, 0x402, {text(0, 0, {65})}), rtftest::page_of(600, 800, 0x402, {}),
-                                     rtftest::page_of(600, 800, 0x402, {text(0, 0, {67})})});
+        return rtftest::document_of({rtftest::page_of(600, 800, rtftest::kDevicePageFlags, {text(0, 0, {65})}),
+                                     rtftest::page_of(600, 800, rtftest::kDevicePageFlags, {}),
+                                     rtftest::page_of(600, 800, rtftest::kDevicePageFlags, {text(0, 0, {67})})});
     };
     progressCalls.clear();
     stopAt = 0;
@@ -118,7 +119,7 @@ TEST(RtfDocument, PageDescriptionMode)
 TEST(RtfDocument, PreparationOfTheModel)
 {
     RtfElement *far = text(700, 900, {0});
-    RtfDocument *document = rtftest::document_of({rtftest::page_of(600, 800, 0x402, {far})});
+    RtfDocument *document = rtftest::document_of({rtftest::page_of(600, 800, rtftest::kDevicePageFlags, {far})});
     std::string rtf = rtftest::write_document(document);
     EXPECT_EQ(far->x, 100u);
     EXPECT_EQ(far->y, 100u);
@@ -143,8 +144,9 @@ TEST(RtfDocument, AFailedElementEndsTheElementsButNotTheDocument)
     static char missing[] = "/nonexistent/x.jpg";
     picture->format = 1;
     picture->data = reinterpret_cast<uint8_t *>(missing);
-    RtfDocument *document = rtftest::document_of({rtftest::page_of(600, 800, 0x402, {text(0, 0, {65}), picture, text(0, 0, {66})}),
-                                                  rtftest::page_of(600, 800, 0x402, {text(0, 0, {67})})});
+    RtfDocument *document =
+        rtftest::document_of({rtftest::page_of(600, 800, rtftest::kDevicePageFlags, {text(0, 0, {65}), picture, text(0, 0, {66})}),
+                              rtftest::page_of(600, 800, rtftest::kDevicePageFlags, {text(0, 0, {67})})});
     uint16_t code = 1;
     std::string rtf = rtftest::write_document(document, nullptr, &code);
     EXPECT_EQ(code, 0);
@@ -166,7 +168,7 @@ TEST(RtfDocument, MissingDocumentFileOrPages)
     rtf_document_free(empty);
 
     RtfElement *far = text(700, 0, {0});
-    RtfDocument *document = rtftest::document_of({rtftest::page_of(600, 800, 0x402, {far})});
+    RtfDocument *document = rtftest::document_of({rtftest::page_of(600, 800, rtftest::kDevicePageFlags, {far})});
     EXPECT_EQ(rtf_document_write(document, nullptr, 2, nullptr), RTF_ERR_ARGUMENT);
     EXPECT_EQ(far->runs->chars->code, 0x7E); // prepared all the same
     EXPECT_NE(document->first_page->fonts, nullptr);

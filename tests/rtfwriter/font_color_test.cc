@@ -42,7 +42,7 @@ TEST(RtfColorTable, SharedEntriesAndThePageBackgroundFirst)
     rtf_table_add_cell(table, cell);
     RtfRun *cellRun = rtftest::run_of({68});
     rtf_cell_add_run(cell, cellRun);
-    RtfPage *page = rtftest::page_of(100, 100, 0x402, {rtftest::block_at(0, 0, 10, 10, {white, red1, red2}), table});
+    RtfPage *page = rtftest::page_of(100, 100, rtftest::kDevicePageFlags, {rtftest::block_at(0, 0, 10, 10, {white, red1, red2}), table});
 
     RtfColor *colors = nullptr;
     rtf_color_table_build(page, &colors);
@@ -67,7 +67,7 @@ TEST(RtfFontTable, EntriesPerNameAndCharacterSet)
     std::strcpy(b->font_name, "SimSun");
     RtfRun *c = rtftest::run_of({65}, 134); // nameless: reuses the first entry of its set
     RtfRun *d = rtftest::run_of({65}, 134);
-    RtfPage *page = rtftest::page_of(100, 100, 0x402, {rtftest::block_at(0, 0, 10, 10, {a, b, c, d})});
+    RtfPage *page = rtftest::page_of(100, 100, rtftest::kDevicePageFlags, {rtftest::block_at(0, 0, 10, 10, {a, b, c, d})});
     RtfFont *fonts = nullptr;
     rtf_font_table_build(page, &fonts, RTF_MATCH_CHARSET);
     EXPECT_EQ(a->font_index, 1);
@@ -165,7 +165,7 @@ TEST(RtfFontTable, CellRunNamesReachTheirCharacters)
     rtf_table_add_cell(table, cell);
     RtfRun *run = rtftest::run_of({65, 66}, 0);
     rtf_cell_add_run(cell, run);
-    RtfPage *page = rtftest::page_of(100, 100, 0x402, {table});
+    RtfPage *page = rtftest::page_of(100, 100, rtftest::kDevicePageFlags, {table});
     RtfFont *fonts = nullptr;
     rtf_font_table_build(page, &fonts, RTF_MATCH_CHARSET);
     EXPECT_EQ(run->font_index, 1);

@@ -253,7 +253,7 @@ TEST(RtfModel, EveryAllocationMayFail)
         if (page) {
             page->width = 100;
             page->height = 100;
-            page->flags = 0x402;
+            page->flags = rtftest::kDevicePageFlags;
             rtf_page_add_element(page, block);
             rtf_page_add_element(page, table);
             block = table = nullptr;

@@ -12,6 +12,9 @@
 
 namespace rtftest {
 
+// The flags of a page as the RTF output device makes it: text blocks as absolute frames.
+constexpr uint32_t kDevicePageFlags = uint32_t{RTF_LAYOUT_ONE_CELL_TABLES} | RTF_ABSOLUTE_FRAMES;
+
 // Everything the function writes into a memory stream.
 std::string capture(const std::function<void(FILE *)> &write);
 

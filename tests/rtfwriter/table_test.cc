@@ -184,7 +184,7 @@ TEST(RtfTextBlock, FormsByLayoutMode)
         uint32_t flags;
         std::string expected;
     } cases[] = {
-        {"frame", true, 0x402, "\\pard\\posx100\\posy120\\absh160\\absw140\\ql\\frmtxlrtb\n{{\\fs24 t}}\\par\\pard\n"},
+        {"frame", true, rtftest::kDevicePageFlags, "\\pard\\posx100\\posy120\\absh160\\absw140\\ql\\frmtxlrtb\n{{\\fs24 t}}\\par\\pard\n"},
         {"positioned paragraph", false, 1, "\\pard\\absh160\\absw140\\posx100\\posy120\\ql\\sb0\\ri-1\\sl-0\\slmult0{\\fs24 t}\\pard\n"},
         {"in a column", false, 3, "\\sb0\\ri-1\\sl-0\\slmult0{\\fs24 t}\\pard\n"},
         {"page description", false, 0x100,
@@ -211,7 +211,7 @@ TEST(RtfTextBlock, FormsByLayoutMode)
     block->width = 0;
     block->direction = 5;
     block->alignment = 7;
-    EXPECT_EQ(rtftest::capture([&](FILE *f) { rtf_write_abs_block(f, block, 0x402); }),
+    EXPECT_EQ(rtftest::capture([&](FILE *f) { rtf_write_abs_block(f, block, rtftest::kDevicePageFlags); }),
               "\\pard\\posx100\\posy120\\qd{{\\fs24 t}}\\par\\pard\n");
     rtf_element_free(block);
 }

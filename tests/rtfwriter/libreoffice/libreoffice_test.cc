@@ -85,7 +85,8 @@ protected:
         // one-cell tables on page 2, which plain-text export includes (it leaves frames out).
         RtfElement *frame = rtftest::block_at(72, 72, 300, 40, {unicode_run("Fr\u00fche \u6587\u5b57"), unicode_run("FrameLine")});
         RtfElement *bytesFrame = rtftest::block_at(72, 150, 300, 20, {rtftest::text_run("Frame {bytes} C:\\x", 0)});
-        RtfPage *first = rtftest::page_of(612, 792, 0x402, {frame, bytesFrame, picture(1, jpegPath), picture(4, bmpPath)});
+        RtfPage *first =
+            rtftest::page_of(612, 792, rtftest::kDevicePageFlags, {frame, bytesFrame, picture(1, jpegPath), picture(4, bmpPath)});
         RtfElement *cellBlock =
             rtftest::block_at(72, 72, 300, 40, {unicode_run("Gr\u00fc\u00dfe \u4e2d\u6587"), unicode_run("SecondLine")});
         RtfElement *bytesBlock = rtftest::block_at(72, 150, 300, 20, {rtftest::text_run("Braces {kept} and C:\\path", 0)});
@@ -96,7 +97,7 @@ protected:
         cell(table, 72, 320, 100, 40, "TallCell"); // spans two rows
         cell(table, 172, 320, 100, 20, "RightTop");
         cell(table, 172, 340, 100, 20, "RightBottom");
-        RtfPage *tablePage = rtftest::page_of(612, 792, 0x402, {table});
+        RtfPage *tablePage = rtftest::page_of(612, 792, rtftest::kDevicePageFlags, {table});
         RtfDocument *document = rtftest::document_of({first, cells, tablePage});
         std::string rtf = rtftest::write_document(document);
         rtf_document_free(document);
