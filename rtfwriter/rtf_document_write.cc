@@ -160,6 +160,9 @@ uint16_t rtf_write_body(RtfDocument *document, FILE *file, ProgressCallback prog
         bool columns = (page->flags & RTF_LAYOUT_MODE_MASK) == RTF_LAYOUT_COLUMNS && !(page->flags & RTF_ABSOLUTE_FRAMES);
         if (columns)
             rtf_write_columns(page, file);
+        // An element that cannot be written (a picture file that does not open) ends the
+        // document there on purpose: nothing after it is written, the trailer still closes the
+        // groups, and the body reports success, so the document holds what came before whole.
         for (RtfElement *element = page->elements; element && !failed; element = element->next) {
             reduce_onto_page(element, page);
             if (columns && element->kind == RTF_TEXT_BLOCK)
