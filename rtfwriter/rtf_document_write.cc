@@ -160,14 +160,22 @@ uint16_t rtf_write_body(RtfDocument *document, FILE *file, ProgressCallback prog
         bool columns = (page->flags & RTF_LAYOUT_MODE_MASK) == RTF_LAYOUT_COLUMNS && !(page->flags & RTF_ABSOLUTE_FRAMES);
         if (columns)
             rtf_write_columns(page, file);
-        // An element that cannot be written (a picture file that does not open) ends the
-        // document there on purpose: nothing after it is written, the trailer still closes the
-        // groups, and the body reports success, so the document holds what came before whole.
-        for (RtfElement *element = page->elements; element && !failed; element = element->next) {
-            reduce_onto_page(element, page);
-            if (columns && element->kind == RTF_TEXT_BLOCK)
-                continue;
-            failed = write_element(file, element, page) != RTF_OK;
+        // On a page of absolute frames each element is placed by the page alone, so the order
+        // is free: the pictures go last, since a word processor lays the frames that follow a
+        // shape's paragraph on the next page.
+        bool picturesLast = (page->flags & RTF_ABSOLUTE_FRAMES) != 0;
+        for (int pass = 0; pass < (picturesLast ? 2 : 1); ++pass) {
+            // An element that cannot be written (a picture file that does not open) ends the
+            // document there on purpose: nothing after it is written, the trailer still closes
+            // the groups, and the body reports success, so the document holds what came before whole.
+            for (RtfElement *element = page->elements; element && !failed; element = element->next) {
+                if (picturesLast && (element->kind == RTF_PICTURE) != (pass == 1))
+                    continue;
+                reduce_onto_page(element, page);
+                if (columns && element->kind == RTF_TEXT_BLOCK)
+                    continue;
+                failed = write_element(file, element, page) != RTF_OK;
+            }
         }
     }
     return RTF_OK;

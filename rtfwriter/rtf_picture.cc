@@ -88,6 +88,12 @@ void write_opening(FILE *file, const RtfElement *picture, bool description)
     }
     fprintf(file, "{\\shp{\\*\\shpinst\\shpleft%lld\\shptop%lld\\shpright%lld\\shpbottom%lld", twips(picture->x), twips(picture->y),
             twips(static_cast<long long>(picture->x) + picture->width), twips(static_cast<long long>(picture->y) + picture->height));
+    // The position is the page's: by default a shape is placed from its anchor paragraph, and
+    // every shape's paragraph pushes the next one down a line.
+    fputs("\\shpbxpage\\shpbypage", file);
+    // Behind or in front of the text, the text does not wrap around it.
+    if (picture->wrap == RTF_WRAP_BEHIND || picture->wrap == RTF_WRAP_IN_FRONT)
+        fputs("\\shpwr3", file);
     fputs("{\\sp{\\sn shapeType}{\\sv 75}}", file);
     if (picture->wrap == RTF_WRAP_BEHIND)
         fputs("{\\sp{\\sn fBehindDocument}{\\sv 1}}", file);

@@ -46,18 +46,19 @@ TEST(RtfDocument, TheEnginesFormByteForByte)
     std::string rtf = rtftest::write_document(document, nullptr, &code);
     EXPECT_EQ(code, 0);
     std::string hex(128, '1');
-    EXPECT_EQ(rtf,
-              "{\\rtf1\\ansi\\uc2\n"
-              "{\\fonttbl{\\f1\\fcharset0 Arial;}}\n"
-              "{\\colortbl \\red255\\green255\\blue255;\\red255\\green255\\blue255;\\red0\\green0\\blue0;}\n"
-              "{\\*\\author Orvatine}\n"
-              "\\viewkind1\\paperw12240\\paperh15840\\margl0\\margr0\\margt0\\margb0\\gutter0\\cb1\n"
-              "\\pard\\posx200\\posy400\\absh400\\absw2000\\ql\\frmtxlrtb\n{{\\fs22\\f1\\cf2\\b \\u72? \\u20013}{}}\\par\\pard\n"
-              "{\\shp{\\*\\shpinst\\shpleft20\\shptop40\\shpright80\\shpbottom120{\\sp{\\sn shapeType}{\\sv 75}}"
-              "{\\sp{\\sn fBehindDocument}{\\sv 1}}{\\sp{\\sn pib}{\\sv{\\pict\\picscalex133\\picscaley133\\jpegblip\n" +
-                  hex +
-                  "\n111111111111\n}}}}\\par}\n"
-                  "\\par}\n");
+    EXPECT_EQ(
+        rtf,
+        "{\\rtf1\\ansi\\uc2\n"
+        "{\\fonttbl{\\f1\\fcharset0 Arial;}}\n"
+        "{\\colortbl \\red255\\green255\\blue255;\\red255\\green255\\blue255;\\red0\\green0\\blue0;}\n"
+        "{\\*\\author Orvatine}\n"
+        "\\viewkind1\\paperw12240\\paperh15840\\margl0\\margr0\\margt0\\margb0\\gutter0\\cb1\n"
+        "\\pard\\posx200\\posy400\\absh400\\absw2000\\ql\\frmtxlrtb\n{{\\fs22\\f1\\cf2\\b \\u72? \\u20013}{}}\\par\\pard\n"
+        "{\\shp{\\*\\shpinst\\shpleft20\\shptop40\\shpright80\\shpbottom120\\shpbxpage\\shpbypage\\shpwr3{\\sp{\\sn shapeType}{\\sv 75}}"
+        "{\\sp{\\sn fBehindDocument}{\\sv 1}}{\\sp{\\sn pib}{\\sv{\\pict\\picscalex133\\picscaley133\\jpegblip\n" +
+            hex +
+            "\n111111111111\n}}}}\\par}\n"
+            "\\par}\n");
     rtf_document_free(document);
 }
 
@@ -138,6 +139,40 @@ TEST(RtfDocument, PreparationOfTheModel)
     rtf_document_free(document);
 }
 
+// A page of absolute frames writes its pictures after its other elements, in their own order;
+// a page of positioned paragraphs keeps the list order.
+TEST(RtfDocument, PicturesFollowTheFramesOfTheirPage)
+{
+    testpdf::TempDir dir;
+    std::vector<std::string> paths;
+    for (const char *name : {"1.jpg", "2.jpg", "3.jpg"}) {
+        paths.push_back(dir.file(name));
+        ASSERT_TRUE(testpdf::writeFile(paths.back(), "jpeg"));
+    }
+    auto picture = [&](int i) {
+        RtfElement *element = rtf_element_new(RTF_PICTURE);
+        element->format = RTF_FORMAT_JPEG;
+        element->x = static_cast<uint32_t>(i);
+        element->width = element->height = 10;
+        element->data = reinterpret_cast<uint8_t *>(paths[i - 1].data());
+        return element;
+    };
+    RtfDocument *document = rtftest::document_of(
+        {rtftest::page_of(600, 800, rtftest::kDevicePageFlags, {picture(1), text(0, 0, {65}), picture(2), text(0, 0, {66})}),
+         rtftest::page_of(600, 800, RTF_LAYOUT_PARAGRAPHS, {picture(3), text(0, 0, {67})})});
+    std::string rtf = rtftest::write_document(document);
+    std::vector<size_t> at;
+    for (const char *what : {"\\u65", "\\u66", "\\shpleft20\\", "\\shpleft40\\", "\\sect", "\\shpleft60\\", "\\u67"})
+        at.push_back(rtf.find(what));
+    for (size_t i = 0; i < at.size(); ++i) {
+        EXPECT_NE(at[i], std::string::npos) << i;
+        if (i > 0) {
+            EXPECT_LT(at[i - 1], at[i]) << i;
+        }
+    }
+    rtf_document_free(document);
+}
+
 TEST(RtfDocument, AFailedElementEndsTheElementsButNotTheDocument)
 {
     RtfElement *picture = rtf_element_new(RTF_PICTURE);
@@ -151,7 +186,7 @@ TEST(RtfDocument, AFailedElementEndsTheElementsButNotTheDocument)
     std::string rtf = rtftest::write_document(document, nullptr, &code);
     EXPECT_EQ(code, 0);
     EXPECT_THAT(rtf, HasSubstr("\\u65"));
-    EXPECT_THAT(rtf, Not(HasSubstr("\\u66")));
+    EXPECT_THAT(rtf, HasSubstr("\\u66")) << "the page's text is written before its pictures";
     EXPECT_THAT(rtf, Not(HasSubstr("\\u67")));
     EXPECT_THAT(rtf, HasSubstr("\n\\sect")); // page 2 still begins
     EXPECT_EQ(rtf.substr(rtf.size() - 6), "\\par}\n");

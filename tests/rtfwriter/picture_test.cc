@@ -66,7 +66,7 @@ struct Picture {
     }
 };
 
-const char kShape[] = "{\\shp{\\*\\shpinst\\shpleft200\\shptop400\\shpright800\\shpbottom1200"
+const char kShape[] = "{\\shp{\\*\\shpinst\\shpleft200\\shptop400\\shpright800\\shpbottom1200\\shpbxpage\\shpbypage\\shpwr3"
                       "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fBehindDocument}{\\sv 1}}{\\sp{\\sn pib}{\\sv"
                       "{\\pict\\picscalex133\\picscaley133";
 
@@ -94,8 +94,11 @@ TEST(RtfPicture, JpegFromAFileAndFromMemory)
     std::string rtf = front.write(0);
     EXPECT_THAT(rtf, HasSubstr("{\\sp{\\sn fBehindDocument}{\\sv 0}}"));
     EXPECT_THAT(rtf, HasSubstr("\\pngblip\n"));
+    EXPECT_THAT(rtf, HasSubstr("\\shpbxpage\\shpbypage\\shpwr3{"));
     front.element->wrap = 2;
-    EXPECT_THAT(front.write(0), Not(HasSubstr("fBehindDocument")));
+    rtf = front.write(0);
+    EXPECT_THAT(rtf, Not(HasSubstr("fBehindDocument")));
+    EXPECT_THAT(rtf, HasSubstr("\\shpbxpage\\shpbypage{")) << "placed by the page, wrapped by the reader's default";
 
     Picture untyped(0, path);
     EXPECT_THAT(untyped.write(0), HasSubstr("\\picscaley133\n" + hex(bytes.substr(0, 64))));
