@@ -167,7 +167,9 @@ uint16_t rtf_write_picture(FILE *file, RtfElement *picture, uint32_t page_flags)
             write_memory(file, picture);
         else
             write_file_bytes(file, source);
-        fputs(description ? "}\\par\\pard\n" : "}}}}\\par}\n", file);
+        // A shape's paragraph is one twip high: a page of many pictures would otherwise push
+        // their paragraphs past its end, and each picture onto the page its paragraph reaches.
+        fputs(description ? "}\\par\\pard\n" : "}}}}\\sl-1\\slmult0\\par}\n", file);
     }
     if (source)
         fclose(source);

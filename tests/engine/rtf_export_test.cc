@@ -157,7 +157,8 @@ TEST_F(RtfExport, WritesTheDocumentOfOneTextBlockAndOnePicture)
         at = found + std::string(piece).size();
     }
     EXPECT_EQ(rtf.compare(at, hex(jpeg).size(), hex(jpeg)), 0) << "the JPEG bytes, unchanged, in lines of 64 bytes";
-    EXPECT_EQ(rtf.substr(rtf.size() - std::string("}}}}\\par}\n\\par}\n").size()), "}}}}\\par}\n\\par}\n");
+    const std::string end = "}}}}\\sl-1\\slmult0\\par}\n\\par}\n";
+    EXPECT_EQ(rtf.substr(rtf.size() - end.size()), end);
     EXPECT_THAT(rtf, Not(HasSubstr("\r"))) << "the wide export writes the writer's line feeds";
     EXPECT_EQ(std::count(rtf.begin(), rtf.end(), '{'), std::count(rtf.begin(), rtf.end(), '}'));
 }

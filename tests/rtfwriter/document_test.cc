@@ -57,7 +57,7 @@ TEST(RtfDocument, TheEnginesFormByteForByte)
         "{\\shp{\\*\\shpinst\\shpleft20\\shptop40\\shpright80\\shpbottom120\\shpbxpage\\shpbypage\\shpwr3{\\sp{\\sn shapeType}{\\sv 75}}"
         "{\\sp{\\sn fBehindDocument}{\\sv 1}}{\\sp{\\sn pib}{\\sv{\\pict\\picscalex133\\picscaley133\\jpegblip\n" +
             hex +
-            "\n111111111111\n}}}}\\par}\n"
+            "\n111111111111\n}}}}\\sl-1\\slmult0\\par}\n"
             "\\par}\n");
     rtf_document_free(document);
 }

@@ -81,13 +81,13 @@ TEST(RtfPicture, JpegFromAFileAndFromMemory)
     std::string lines = hex(bytes.substr(0, 64)) + "\n" + hex(bytes.substr(64, 64)) + "\n" + hex(bytes.substr(128));
 
     Picture file(1, path);
-    EXPECT_EQ(file.write(0), std::string(kShape) + "\\jpegblip\n" + lines + "\n}}}}\\par}\n");
+    EXPECT_EQ(file.write(0), std::string(kShape) + "\\jpegblip\n" + lines + "\n}}}}\\sl-1\\slmult0\\par}\n");
 
     Picture memory(1, "");
     memory.element->source = 0;
     memory.element->data = reinterpret_cast<uint8_t *>(bytes.data());
     memory.element->data_length = 130;
-    EXPECT_EQ(memory.write(0), std::string(kShape) + "\\jpegblip\n" + lines + "}}}}\\par}\n");
+    EXPECT_EQ(memory.write(0), std::string(kShape) + "\\jpegblip\n" + lines + "}}}}\\sl-1\\slmult0\\par}\n");
 
     Picture front(2, path);
     front.element->wrap = 1;
@@ -130,7 +130,7 @@ TEST(RtfPicture, BmpBecomesAMetafile)
     records += le32(42) + le16(0x0F43) + le32(0x00CC0020) + le16(0) + le16(2) + le16(2) + le16(0) + le16(0) + le16(2) + le16(2) + le16(0) +
         le16(0);
     std::string expected = std::string(kShape) + "\n\\wmetafile8\n" + hex(records) + "\n" + hex(bmp.substr(14)) + "\n" +
-        hex(stretchMode + le32(3) + le16(0)) + "}}}}\\par}\n";
+        hex(stretchMode + le32(3) + le16(0)) + "}}}}\\sl-1\\slmult0\\par}\n";
     EXPECT_EQ(picture.write(0), expected);
 
     // A size field that lies: the records follow the bytes really there.
