@@ -26,11 +26,12 @@ struct Raster {
     }
 };
 
-// pdftoppm's first page as raw RGB (a binary PPM).
-Raster render(const std::string &pdf, int dpi, const std::string &outBase)
+// pdftoppm's rendering of one page as raw RGB (a binary PPM).
+Raster render(const std::string &pdf, int dpi, const std::string &outBase, int page = 1)
 {
     Raster r;
-    if (runCommand("pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -singlefile '" + pdf + "' '" + outBase + "'") != 0)
+    const std::string range = " -f " + std::to_string(page) + " -l " + std::to_string(page);
+    if (runCommand("pdftoppm -r " + std::to_string(dpi) + range + " -singlefile '" + pdf + "' '" + outBase + "'") != 0)
         return r;
     const std::string ppm = readFile(outBase + ".ppm");
     int maxval = 0, consumed = 0;
@@ -61,6 +62,14 @@ Box boxOf(const Raster &r, Pick pick)
     return b;
 }
 
+void expectSameBox(const Box &got, const Box &want, int tolerance)
+{
+    EXPECT_NEAR(got.x0, want.x0, tolerance);
+    EXPECT_NEAR(got.y0, want.y0, tolerance);
+    EXPECT_NEAR(got.x1, want.x1, tolerance);
+    EXPECT_NEAR(got.y1, want.y1, tolerance);
+}
+
 bool isRed(const unsigned char *p)
 {
     return p[0] > 200 && p[1] < 60 && p[2] < 60;
@@ -69,6 +78,49 @@ bool isRed(const unsigned char *p)
 bool isDark(const unsigned char *p)
 {
     return p[0] < 100 && p[1] < 100 && p[2] < 100;
+}
+
+bool isBlue(const unsigned char *p)
+{
+    return p[0] < 60 && p[1] < 60 && p[2] > 200;
+}
+
+// The RTF of the listed pages laid out by LibreOffice as PDF: the path of its layout.
+std::string layOut(const TempDir &dir, const std::string &pdf, const std::string &stem, const char *pages)
+{
+    ScopedDocument doc(OpenPDF(pdf.c_str(), nullptr));
+    if (doc <= 0)
+        return "";
+    const std::string rtf = dir.file(stem + ".rtf");
+    if (PDF2RTFW(doc, pages, velquin::platform::utf8_to_utf16(rtf).c_str(), nullptr) != 0)
+        return "";
+    if (runCommand("cd '" + dir.path() + "' && HOME='" + dir.path() + "' soffice --headless -env:UserInstallation=file://" + dir.path() +
+                   "/lo-profile --convert-to pdf --outdir '" + dir.path() + "/lo' '" + rtf + "' >/dev/null 2>&1") != 0)
+        return "";
+    return dir.file("lo/" + stem + ".pdf");
+}
+
+std::string pageText(const std::string &pdf, int page)
+{
+    std::string text;
+    runCommand("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf + "' -", &text);
+    return text;
+}
+
+int pageCount(const std::string &pdf)
+{
+    std::string info;
+    runCommand("pdfinfo '" + pdf + "'", &info);
+    const size_t at = info.find("Pages:");
+    return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+}
+
+std::string jpegOf(int width, int height, const char rgb[3])
+{
+    std::string samples;
+    for (int i = 0; i < width * height; ++i)
+        samples.append(rgb, 3);
+    return encodeJpeg(width, height, 3, samples);
 }
 
 } // namespace
@@ -106,14 +158,70 @@ TEST(RtfLayoutLibreOffice, PictureAndTextLandWhereThePdfHasThem)
 
     const Box want = boxOf(original, isRed), got = boxOf(laidOut, isRed);
     ASSERT_FALSE(got.empty()) << "the picture is missing";
-    EXPECT_NEAR(got.x0, want.x0, 3);
-    EXPECT_NEAR(got.y0, want.y0, 3);
-    EXPECT_NEAR(got.x1, want.x1, 3);
-    EXPECT_NEAR(got.y1, want.y1, 3);
+    expectSameBox(got, want, 3);
 
     // The text line: LibreOffice draws it with a font of its own, so only its band is compared.
     const Box textWant = boxOf(original, isDark), textGot = boxOf(laidOut, isDark);
     ASSERT_FALSE(textGot.empty()) << "the text is missing";
     EXPECT_NEAR(textGot.x0, textWant.x0, 6);
     EXPECT_NEAR((textGot.y0 + textGot.y1) / 2, (textWant.y0 + textWant.y1) / 2, 12);
+}
+
+// A page that draws its picture before its text, and a page of many small pictures: each page's
+// text stays on its page, and every picture at its place.
+TEST(RtfLayoutLibreOffice, EveryPageKeepsItsTextAndPictures)
+{
+    TempDir dir;
+    PdfBuilder b;
+    const int font = b.standardFont("Helvetica");
+    const int red = b.jpegImage(32, 16, 3, jpegOf(32, 16, "\xFF\x00\x00"));
+    const int blue = b.jpegImage(8, 8, 3, jpegOf(8, 8, "\x00\x00\xFF"));
+    const std::string resources = "/Font << /F1 " + std::to_string(font) + " 0 R >> /XObject << /R " + std::to_string(red) + " 0 R /B " +
+        std::to_string(blue) + " 0 R >>";
+    PageContent first;
+    first.resources = resources;
+    first.content = "q 216 0 0 108 72 620 cm /R Do Q\n";
+    for (int line = 0; line < 3; ++line)
+        first.content += textLine("F1", 14, 72, 560 - 20 * line, "Alpha line " + std::to_string(line + 1) + " under the picture");
+    b.addPage(first);
+    PageContent icons;
+    icons.resources = resources;
+    const int columns = 8, rows = 4;
+    for (int i = 0; i < columns * rows; ++i)
+        icons.content +=
+            "q 24 0 0 24 " + std::to_string(72 + 60 * (i % columns)) + " " + std::to_string(660 - 60 * (i / columns)) + " cm /B Do Q\n";
+    icons.content += textLine("F1", 14, 72, 380, "Bravo caption under the icons");
+    b.addPage(icons);
+    const std::string pdf = dir.file("pages.pdf");
+    b.write(pdf);
+
+    const std::string laidOut = layOut(dir, pdf, "pages", "1-2");
+    ASSERT_FALSE(laidOut.empty());
+    ASSERT_EQ(pageCount(laidOut), 2);
+    const std::string one = pageText(laidOut, 1), two = pageText(laidOut, 2);
+    for (const char *line : {"Alpha line 1", "Alpha line 2", "Alpha line 3"}) {
+        EXPECT_NE(one.find(line), std::string::npos) << line << " is not on page 1";
+        EXPECT_EQ(two.find(line), std::string::npos) << line << " is on page 2";
+    }
+    EXPECT_NE(two.find("Bravo caption"), std::string::npos);
+    EXPECT_EQ(one.find("Bravo"), std::string::npos);
+
+    const Raster original = render(pdf, 96, dir.file("o1")), laid = render(laidOut, 72, dir.file("l1"));
+    const Box want = boxOf(original, isRed), got = boxOf(laid, isRed);
+    ASSERT_FALSE(got.empty()) << "the picture of page 1 is missing";
+    expectSameBox(got, want, 3);
+
+    const Raster icons96 = render(pdf, 96, dir.file("o2"), 2), icons72 = render(laidOut, 72, dir.file("l2"), 2);
+    ASSERT_NEAR(icons72.width, icons96.width, 1);
+    ASSERT_NEAR(icons72.height, icons96.height, 1);
+    const Box all = boxOf(icons96, isBlue), allGot = boxOf(icons72, isBlue);
+    expectSameBox(allGot, all, 3);
+    // Each icon's centre (PDF points to 96-dpi pixels, y from the top) is blue in LibreOffice's page.
+    int missing = 0;
+    for (int i = 0; i < columns * rows; ++i) {
+        const int x = (72 + 60 * (i % columns) + 12) * 4 / 3, y = (792 - (660 - 60 * (i / columns) + 12)) * 4 / 3;
+        ASSERT_TRUE(isBlue(icons96.at(x, y))) << i;
+        missing += isBlue(icons72.at(x, y)) ? 0 : 1;
+    }
+    EXPECT_EQ(missing, 0) << "icons not at their places";
 }
