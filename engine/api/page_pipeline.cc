@@ -4,6 +4,8 @@
 #include <PDFDoc.h>
 #include <Page.h>
 
+#include <time.h>
+
 #include <cstdlib>
 #include <system_error>
 
@@ -47,6 +49,13 @@ void DocumentCopier::keep(WatchedDocument copy) const
         source_->give(std::move(copy));
 }
 
+std::chrono::nanoseconds threadTime()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
 bool stopRequested(void *stopFlag)
 {
     return static_cast<const StopFlag *>(stopFlag)->load(std::memory_order_relaxed);
@@ -55,9 +64,32 @@ bool stopRequested(void *stopFlag)
 PageScheduler::PageScheduler(PDFDoc *doc, int jobs, int threads, MakeRunner makeRunner, MemoryBudget budget, int lastPage)
     : jobs_(jobs < 0 ? 0 : jobs), window_(threads < 1 ? 2 : 2 * threads), lastPage_(lastPage), makeRunner_(std::move(makeRunner)),
       budget_(std::move(budget)), copier_(doc), done_(static_cast<size_t>(jobs_), JobState::Pending), hereFrom_(jobs_),
-      costs_(static_cast<size_t>(jobs_), 0)
+      costs_(static_cast<size_t>(jobs_), 0), wantedThreads_(threads)
 {
-    const int count = threads < jobs_ ? threads : jobs_;
+    if (workersPayFrom().count() == 0)
+        startWorkers();
+}
+
+std::atomic<long long> &PageScheduler::payFromNs()
+{
+    static std::atomic<long long> ns{1000000};
+    return ns;
+}
+
+std::chrono::nanoseconds PageScheduler::workersPayFrom()
+{
+    return std::chrono::nanoseconds(payFromNs().load());
+}
+
+void PageScheduler::setWorkersPayFrom(std::chrono::nanoseconds time)
+{
+    payFromNs() = time.count();
+}
+
+void PageScheduler::startWorkers()
+{
+    started_ = true;
+    const int count = wantedThreads_ < jobs_ ? wantedThreads_ : jobs_;
     if (count < 2 || copier_.callerRepaired())
         return; // one thread is the caller's own
     // poppler makes its process-wide colour profiles in the first page state it builds, without
@@ -179,12 +211,22 @@ bool PageScheduler::await(int job)
     return job < hereFrom_ && state == JobState::Finished;
 }
 
-void PageScheduler::ranHere(int job)
+void PageScheduler::ranHere(int job, std::chrono::nanoseconds time)
 {
-    if (!copier_.callerRepaired())
+    if (copier_.callerRepaired()) {
+        const std::lock_guard lock(mutex_);
+        runHereFrom(job + 1);
         return;
-    const std::lock_guard lock(mutex_);
-    runHereFrom(job + 1);
+    }
+    // Jobs are timed until the call's first few tell: the first one also pays for what the
+    // call sets up (fonts, the page tree) and is not counted.
+    if (!timesJobs())
+        return;
+    if (timedJobs_++ == 0)
+        return;
+    timeHere_ += time;
+    if (timeHere_ >= workersPayFrom() * (timedJobs_ - 1))
+        startWorkers();
 }
 
 void PageScheduler::release(int job)

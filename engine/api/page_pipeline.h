@@ -7,6 +7,10 @@
 //   });
 //   for (int job = 0; job < jobs; ++job) { if (!progress()) break; write(pipeline.take(job)); }
 //
+// Worker threads start only when the pages of the call are slow enough to pay for them: when
+// the jobs the caller runs first take a millisecond of processor time or more each (pages of text often take
+// less than the locking and the copies they would need).
+//
 // Jobs are numbered 0..jobs-1 and started in that order; at most two per worker are in flight
 // (started and not yet taken), which bounds memory whatever the page count, and a memory
 // budget can bound the bytes they hold when pages are large. Workers never make an export
@@ -26,6 +30,7 @@
 #define VELQUIN_ENGINE_API_PAGE_PIPELINE_H
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -67,6 +72,9 @@ private:
     int pages_ = 0;
 };
 
+// The processor time this thread has used: what a job costs, whatever else the machine runs.
+std::chrono::nanoseconds threadTime();
+
 // Set when the pipeline is being torn down; a worker may pass it to poppler's abort check.
 using StopFlag = std::atomic<bool>;
 // poppler's abortCheckCbk for displayPage, with a StopFlag as its data.
@@ -97,13 +105,23 @@ public:
 
     // Waits until a worker finished `job`; false when none will (the caller runs it).
     bool await(int job);
-    // The caller ran `job` on its own thread.
-    void ranHere(int job);
+    // Whether the caller's jobs are still timed, and that the caller ran `job` on its own
+    // thread, in `time`.
+    bool timesJobs() const { return !started_ && timedJobs_ <= kSampledJobs; }
+    void ranHere(int job, std::chrono::nanoseconds time);
+
+    // Worker threads start once the caller's jobs (all but the first) have taken this long on
+    // average; 0 starts them with the pipeline. Tests set 0 to run every export on workers.
+    static std::chrono::nanoseconds workersPayFrom();
+    static void setWorkersPayFrom(std::chrono::nanoseconds time);
     // The caller is done with `job` and every earlier one: its slot may take a later job.
     void release(int job);
 
 private:
     enum class JobState : char { Pending, Finished, Failed };
+    static constexpr int kSampledJobs = 16; // the caller's jobs timed to tell whether workers pay
+    static std::atomic<long long> &payFromNs();
+    void startWorkers();
     void work();
     // Walks the copy's page tree to lastPage_, in steps; false when it was repaired.
     bool walkPages(const WatchedDocument &copy);
@@ -123,6 +141,11 @@ private:
     int released_ = 0; // jobs below it are taken
     std::vector<long long> costs_; // per job started by a worker: what it holds until taken
     long long bytesInFlight_ = 0;
+    // The caller's thread only:
+    const int wantedThreads_;
+    bool started_ = false;
+    int timedJobs_ = 0;
+    std::chrono::nanoseconds timeHere_{0};
     std::vector<std::thread> threads_;
 };
 
@@ -155,8 +178,10 @@ public:
         if (!result) {
             if (!local_)
                 local_ = makeWork_(doc_, neverStop_);
+            const bool timed = scheduler_.timesJobs();
+            const auto start = timed ? threadTime() : std::chrono::nanoseconds(0);
             result.emplace(local_(job));
-            scheduler_.ranHere(job);
+            scheduler_.ranHere(job, timed ? threadTime() - start : start);
         }
         scheduler_.release(job);
         return std::move(*result);

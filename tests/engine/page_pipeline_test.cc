@@ -137,7 +137,15 @@ ExportRun runExport(const std::string &pdf, const char *password, const ExportCa
     return run;
 }
 
-class PipelineExports : public ::testing::Test {
+// Workers start with the pipeline, whatever the pages cost, so that every export runs on them.
+class WorkersFromTheStart : public ::testing::Test {
+protected:
+    void SetUp() override { velquin::PageScheduler::setWorkersPayFrom(std::chrono::nanoseconds(0)); }
+    void TearDown() override { velquin::PageScheduler::setWorkersPayFrom(kPayFrom); }
+    static inline const std::chrono::nanoseconds kPayFrom = velquin::PageScheduler::workersPayFrom();
+};
+
+class PipelineExports : public WorkersFromTheStart {
 protected:
     static void SetUpTestSuite()
     {
@@ -334,7 +342,7 @@ TEST(ExportWorkerCount, ReadsTheSettingElseTheCores)
 }
 
 // The pipeline on its own, with jobs that sleep a little so that workers overtake each other.
-class Pipeline : public ::testing::Test {
+class Pipeline : public WorkersFromTheStart {
 protected:
     // The document an open call made, as the exports get it (workers copy only those).
     struct OpenDocument {
@@ -343,6 +351,7 @@ protected:
     };
     void SetUp() override
     {
+        WorkersFromTheStart::SetUp();
         testpdf::PdfBuilder b;
         for (int i = 0; i < 3; ++i)
             b.addPage({});
@@ -415,6 +424,28 @@ TEST_F(Pipeline, TheCallerDoesNotWaitForWorkersThatAreNotReady)
         done.notify_all();
     }
     EXPECT_EQ(onWorkers, 0);
+}
+
+// With the default threshold, jobs that take less processor time than workers cost never start
+// them, and slower ones do, after the first two jobs.
+TEST_F(Pipeline, WorkersStartOnlyForJobsThatPayForThem)
+{
+    velquin::PageScheduler::setWorkersPayFrom(kPayFrom);
+    for (const std::chrono::nanoseconds busy : {std::chrono::nanoseconds(0), 4 * kPayFrom}) {
+        std::atomic<int> copies{0};
+        {
+            PagePipeline<int> p(doc.get(), 40, 4, [&](PDFDoc *d, const StopFlag &) {
+                copies += d != doc.get();
+                return [busy](int job) {
+                    for (const auto until = velquin::threadTime() + busy; velquin::threadTime() < until;) { }
+                    return job;
+                };
+            });
+            for (int job = 0; job < 40; ++job)
+                EXPECT_EQ(p.take(job), job);
+        }
+        EXPECT_EQ(copies > 0, busy.count() > 0) << busy.count() << " ns a job";
+    }
 }
 
 // With a memory budget, the jobs in flight hold no more than it allows, besides the one the
