@@ -6,9 +6,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "engine/api/document_handle.h"
+#include "engine/api/document_source.h"
 #include "engine/api/export_guard.h"
 #include "engine/api/page_geometry.h"
 #include "engine/settings/engine_settings.h"
@@ -31,11 +32,12 @@ bool velquin::isDocumentFile(PDFDoc *doc, const std::string &path)
 
 namespace {
 
-// The handles of every document the open calls made and ClosePDF has not deleted: a handle
-// is looked up here before it is used, so a stale or made-up value never reaches poppler.
+// The handles of every document the open calls made and ClosePDF has not deleted, with what
+// page workers need of each: a handle is looked up here before it is used, so a stale or
+// made-up value never reaches poppler.
 struct OpenDocuments {
     std::mutex mutex;
-    std::unordered_set<VqHandle> handles;
+    std::unordered_map<VqHandle, std::shared_ptr<DocumentSource>> handles;
 };
 
 OpenDocuments &openDocuments()
@@ -53,20 +55,34 @@ PDFDoc *velquin::documentFromHandle(VqHandle handle)
     return open.handles.count(handle) ? reinterpret_cast<PDFDoc *>(handle) : nullptr;
 }
 
-VqHandle velquin::handleFromDocument(PDFDoc *doc)
+VqHandle velquin::handleFromDocument(PDFDoc *doc, std::shared_ptr<DocumentSource> source)
 {
     const VqHandle handle = reinterpret_cast<VqHandle>(doc);
     OpenDocuments &open = openDocuments();
     const std::lock_guard lock(open.mutex);
-    open.handles.insert(handle);
+    open.handles[handle] = std::move(source);
     return handle;
+}
+
+std::shared_ptr<DocumentSource> velquin::documentSource(PDFDoc *doc)
+{
+    OpenDocuments &open = openDocuments();
+    const std::lock_guard lock(open.mutex);
+    const auto it = open.handles.find(reinterpret_cast<VqHandle>(doc));
+    return it == open.handles.end() ? nullptr : it->second;
 }
 
 PDFDoc *velquin::releaseHandle(VqHandle handle)
 {
+    std::shared_ptr<DocumentSource> source; // its kept copies go outside the lock
     OpenDocuments &open = openDocuments();
     const std::lock_guard lock(open.mutex);
-    return open.handles.erase(handle) ? reinterpret_cast<PDFDoc *>(handle) : nullptr;
+    const auto it = open.handles.find(handle);
+    if (it == open.handles.end())
+        return nullptr;
+    source = std::move(it->second);
+    open.handles.erase(it);
+    return reinterpret_cast<PDFDoc *>(handle);
 }
 
 namespace {
@@ -85,9 +101,11 @@ VqHandle openDocument(std::string fileName, const char *password)
     // The user password is the empty one, which is what "no user password" means to the
     // standard handler: poppler skips that check for AES-256 files when none is given.
     const std::optional<GooString> emptyUser(std::in_place, "");
-    auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(fileName), owner, emptyUser);
+    auto source = std::make_shared<DocumentSource>(fileName);
+    auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(fileName), owner, emptyUser, nullptr, noteRepair(source->repaired()));
+    source->confirm(fileName);
     if (doc->isOk()) {
-        const VqHandle handle = handleFromDocument(doc.get());
+        const VqHandle handle = handleFromDocument(doc.get(), std::move(source));
         doc.release();
         return handle;
     }

@@ -17,6 +17,7 @@
 
 #include "engine/api/document_handle.h"
 #include "engine/api/image_page_writer.h"
+#include "engine/api/memory_limit.h"
 #include "engine/api/page_pipeline.h"
 #include "engine/api/page_geometry.h"
 #include "engine/settings/engine_settings.h"
@@ -317,16 +318,16 @@ PreparedPage preparePage(PageRenderer &renderer, const RunOptions &o, const Page
 
 // Renders and encodes pages ahead on worker threads; this thread keeps the order of progress
 // calls, messages, counting and files exactly as runPagesHere does. What the workers' pages
-// hold (a raster and its image, twice the raster) stays within a share of the machine's
-// memory, so that large pages do not multiply their memory by the number of cores; the page
-// this thread takes next renders in any case.
+// hold (a raster and its image, twice the raster) stays within a share of the memory the
+// process may take, so that large pages do not multiply their memory by the number of cores;
+// the page this thread takes next renders in any case.
 int runPagesAhead(PDFDoc *doc, const RunOptions &o, const PageFormat &f, int first, int last, int threads)
 {
     MultiPageFile multi(o, f.fmt);
     int result = -1;
     ImagePageWriter writer;
     {
-        MemoryBudget pages{workerMemoryBudget(2 * kMaxPageRasterBytes), [&o, &f, first](PDFDoc *d, int job) {
+        MemoryBudget pages{workerMemoryBudget(), [&o, &f, first](PDFDoc *d, int job) {
                                long long rasterBytes;
                                checkPage(d, first + job, o, f.bpp, &rasterBytes);
                                return 2 * rasterBytes;
@@ -337,7 +338,7 @@ int runPagesAhead(PDFDoc *doc, const RunOptions &o, const PageFormat &f, int fir
                 auto renderer = std::make_shared<PageRenderer>(d, o, f, &stop);
                 return [renderer, &o, &f, first](int job) { return preparePage(*renderer, o, f, first + job); };
             },
-            std::move(pages));
+            std::move(pages), last);
         for (int page = first; page <= last; ++page) {
             if (!startPage(o, writer, first, last, page))
                 break;

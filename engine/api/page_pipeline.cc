@@ -3,14 +3,13 @@
 #include <GfxState.h>
 #include <PDFDoc.h>
 #include <Page.h>
-#include <goo/GooString.h>
 
-#include <unistd.h>
+#include <time.h>
 
 #include <cstdlib>
-#include <string>
 #include <system_error>
 
+#include "engine/api/document_handle.h"
 #include "engine/settings/font_file_cache.h"
 #include "pubsec/encryption_copy.h"
 
@@ -30,39 +29,31 @@ int exportWorkerCount()
     return cores > static_cast<unsigned>(kMaxExportWorkers) ? kMaxExportWorkers : static_cast<int>(cores);
 }
 
-long long workerMemoryBudget(long long floor)
-{
-    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-    const long long quarter = pages > 0 && pageSize > 0 ? static_cast<long long>(pages) / 4 * pageSize : 0;
-    return quarter > floor ? quarter : floor;
-}
-
-struct DocumentCopier::State {
-    std::string fileName;
-    DocumentKey key;
-    int pages = 0;
-};
-
-DocumentCopier::DocumentCopier(PDFDoc *doc) : state_(std::make_unique<State>())
-{
-    if (const GooString *name = doc->getFileName())
-        state_->fileName = name->toStr();
-    state_->key = documentKey(doc);
-    state_->pages = doc->getNumPages();
-}
+DocumentCopier::DocumentCopier(PDFDoc *doc) : source_(documentSource(doc)), key_(documentKey(doc)), pages_(doc->getNumPages()) { }
 
 DocumentCopier::~DocumentCopier() = default;
 
-std::unique_ptr<PDFDoc> DocumentCopier::open() const
+bool DocumentCopier::callerRepaired() const
 {
-    if (state_->fileName.empty())
-        return nullptr;
-    const KeyForOpening sameKey(&state_->key);
-    auto copy = std::make_unique<PDFDoc>(std::make_unique<GooString>(state_->fileName));
-    // A file replaced since the caller opened it is not the caller's document.
-    if (!copy->isOk() || copy->getNumPages() != state_->pages)
-        return nullptr;
-    return copy;
+    return !source_ || *source_->repaired();
+}
+
+WatchedDocument DocumentCopier::open() const
+{
+    return callerRepaired() ? WatchedDocument{} : source_->take(key_, pages_);
+}
+
+void DocumentCopier::keep(WatchedDocument copy) const
+{
+    if (source_)
+        source_->give(std::move(copy));
+}
+
+std::chrono::nanoseconds threadTime()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
 bool stopRequested(void *stopFlag)
@@ -70,16 +61,36 @@ bool stopRequested(void *stopFlag)
     return static_cast<const StopFlag *>(stopFlag)->load(std::memory_order_relaxed);
 }
 
-namespace {
-constexpr char kPending = 0, kFinished = 1, kFailed = 2;
-} // namespace
-
-PageScheduler::PageScheduler(PDFDoc *doc, int jobs, int threads, MakeRunner makeRunner, MemoryBudget budget)
-    : jobs_(jobs < 0 ? 0 : jobs), window_(threads < 1 ? 2 : 2 * threads), makeRunner_(std::move(makeRunner)), budget_(std::move(budget)),
-      copier_(doc), done_(static_cast<size_t>(jobs_), kPending), costs_(static_cast<size_t>(jobs_), 0)
+PageScheduler::PageScheduler(PDFDoc *doc, int jobs, int threads, MakeRunner makeRunner, MemoryBudget budget, int lastPage)
+    : jobs_(jobs < 0 ? 0 : jobs), window_(threads < 1 ? 2 : 2 * threads), lastPage_(lastPage), makeRunner_(std::move(makeRunner)),
+      budget_(std::move(budget)), copier_(doc), done_(static_cast<size_t>(jobs_), JobState::Pending), hereFrom_(jobs_),
+      costs_(static_cast<size_t>(jobs_), 0), wantedThreads_(threads)
 {
-    const int count = threads < jobs_ ? threads : jobs_;
-    if (count < 2)
+    if (workersPayFrom().count() == 0)
+        startWorkers();
+}
+
+std::atomic<long long> &PageScheduler::payFromNs()
+{
+    static std::atomic<long long> ns{1000000};
+    return ns;
+}
+
+std::chrono::nanoseconds PageScheduler::workersPayFrom()
+{
+    return std::chrono::nanoseconds(payFromNs().load());
+}
+
+void PageScheduler::setWorkersPayFrom(std::chrono::nanoseconds time)
+{
+    payFromNs() = time.count();
+}
+
+void PageScheduler::startWorkers()
+{
+    started_ = true;
+    const int count = wantedThreads_ < jobs_ ? wantedThreads_ : jobs_;
+    if (count < 2 || copier_.callerRepaired())
         return; // one thread is the caller's own
     // poppler makes its process-wide colour profiles in the first page state it builds, without
     // a lock: build one here, before any worker can race another for them.
@@ -90,14 +101,8 @@ PageScheduler::PageScheduler(PDFDoc *doc, int jobs, int threads, MakeRunner make
     threads_.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         try {
-            {
-                const std::lock_guard lock(mutex_);
-                ++working_;
-            }
             threads_.emplace_back([this] { work(); });
         } catch (const std::system_error &) {
-            const std::lock_guard lock(mutex_);
-            --working_;
             break; // fewer workers, or none: the caller does the rest
         }
     }
@@ -117,26 +122,26 @@ PageScheduler::~PageScheduler()
 void PageScheduler::work()
 {
     const FontFileCache fonts; // this worker's, as the caller's thread has its own
-    std::unique_ptr<PDFDoc> copy;
+    WatchedDocument copy;
     Runner runner;
     try {
         copy = copier_.open();
-        if (copy)
-            runner = makeRunner_(copy.get(), stop_);
+        if (copy.doc && walkPages(copy))
+            runner = makeRunner_(copy.doc.get(), stop_);
     } catch (...) {
         runner = nullptr;
     }
     std::unique_lock lock(mutex_);
     while (runner) {
-        changed_.wait(lock, [this] { return stop_ || next_ >= jobs_ || next_ < released_ + window_; });
-        if (stop_ || next_ >= jobs_)
+        changed_.wait(lock, [this] { return stop_ || next_ >= hereFrom_ || next_ < released_ + window_; });
+        if (stop_ || next_ >= hereFrom_)
             break;
         const int job = next_++;
         if (budget_.cost) {
             lock.unlock();
             long long cost = 0;
             try {
-                cost = budget_.cost(copy.get(), job);
+                cost = budget_.cost(copy.doc.get(), job);
             } catch (...) {
                 cost = 0; // the job itself will fail the same way
             }
@@ -148,22 +153,47 @@ void PageScheduler::work()
             bytesInFlight_ += cost;
         }
         lock.unlock();
-        char state = kFinished;
+        JobState state = JobState::Finished;
         try {
             runner(job);
         } catch (...) {
-            state = kFailed;
+            state = JobState::Failed;
         }
         lock.lock();
         done_[static_cast<size_t>(job)] = state;
+        if (*copy.repaired) {
+            runHereFrom(job);
+            break;
+        }
         changed_.notify_all();
     }
-    --working_;
-    changed_.notify_all();
     lock.unlock();
-    // The device and the copy go on this thread, before the pipeline's results do.
+    // The device goes on this thread, before the pipeline's results do; the copy is kept for
+    // the next export unless it was repaired.
     runner = nullptr;
-    copy.reset();
+    copier_.keep(std::move(copy));
+}
+
+bool PageScheduler::walkPages(const WatchedDocument &copy)
+{
+    // Steps short beside a call's pages, long beside the lock: about a millisecond each.
+    constexpr int kStep = 256;
+    for (int page = 1; page <= lastPage_; page += kStep) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (stop_ || next_ >= hereFrom_)
+                break; // the caller has taken or started every job
+        }
+        copy.doc->getPage(page + kStep - 1 < lastPage_ ? page + kStep - 1 : lastPage_);
+    }
+    return !*copy.repaired;
+}
+
+void PageScheduler::runHereFrom(int job)
+{
+    if (job < hereFrom_)
+        hereFrom_ = job;
+    changed_.notify_all();
 }
 
 bool PageScheduler::await(int job)
@@ -171,10 +201,32 @@ bool PageScheduler::await(int job)
     if (job < 0 || job >= jobs_)
         return false;
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return done_[static_cast<size_t>(job)] != kPending || (job >= next_ && working_ == 0); });
-    if (done_[static_cast<size_t>(job)] == kPending)
-        next_ = job + 1 > next_ ? job + 1 : next_; // no worker left: the caller takes it
-    return done_[static_cast<size_t>(job)] == kFinished;
+    if (job >= next_) {
+        next_ = job + 1; // no worker has started it: the caller runs it rather than wait
+        return false;
+    }
+    const JobState &state = done_[static_cast<size_t>(job)];
+    changed_.wait(lock, [&] { return job >= hereFrom_ || state != JobState::Pending; });
+    // From hereFrom_ on, what a worker made may read otherwise than the caller's document.
+    return job < hereFrom_ && state == JobState::Finished;
+}
+
+void PageScheduler::ranHere(int job, std::chrono::nanoseconds time)
+{
+    if (copier_.callerRepaired()) {
+        const std::lock_guard lock(mutex_);
+        runHereFrom(job + 1);
+        return;
+    }
+    // Jobs are timed until the call's first few tell: the first one also pays for what the
+    // call sets up (fonts, the page tree) and is not counted.
+    if (!timesJobs())
+        return;
+    if (timedJobs_++ == 0)
+        return;
+    timeHere_ += time;
+    if (timeHere_ >= workersPayFrom() * (timedJobs_ - 1))
+        startWorkers();
 }
 
 void PageScheduler::release(int job)

@@ -7,16 +7,30 @@
 //   });
 //   for (int job = 0; job < jobs; ++job) { if (!progress()) break; write(pipeline.take(job)); }
 //
+// Worker threads start only when the pages of the call are slow enough to pay for them: when
+// the jobs the caller runs first take a millisecond of processor time or more each (pages of text often take
+// less than the locking and the copies they would need).
+//
 // Jobs are numbered 0..jobs-1 and started in that order; at most two per worker are in flight
 // (started and not yet taken), which bounds memory whatever the page count, and a memory
-// budget can bound the bytes they hold when pages are large. Leaving the loop
+// budget can bound the bytes they hold when pages are large. Workers never make an export
+// slower than the caller's thread alone: a job no worker has started when the caller comes to
+// it runs on the caller's thread at once, so that the caller need not wait while a worker
+// opens its copy and walks the page tree to the pages of the call (which on a long document
+// can cost more than the pages themselves); a worker walks in steps, and stops when the caller
+// has come to the end. Copies are kept for the document's next export (document_source.h). Leaving the loop
 // early (a stop) discards what was prepared ahead: the destructor stops the workers and waits
 // for them. A job whose worker could not be made, or that threw, runs again on the caller's
-// thread against the caller's document when it is taken.
+// thread against the caller's document when it is taken. When poppler repairs a damaged file
+// while reading it (rebuilds its cross-reference table), later pages read otherwise than a
+// copy that was not repaired the same way: the job during which a worker's copy or the
+// caller's document was repaired, and every job after it, run on the caller's thread, as with
+// no workers at all.
 #ifndef VELQUIN_ENGINE_API_PAGE_PIPELINE_H
 #define VELQUIN_ENGINE_API_PAGE_PIPELINE_H
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -25,6 +39,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "engine/api/document_source.h"
 
 class PDFDoc;
 
@@ -35,23 +51,29 @@ namespace velquin {
 int exportWorkerCount();
 constexpr int kMaxExportWorkers = 64;
 
-// What the pages in flight on the workers may hold at once: a quarter of the machine's memory,
-// and never less than `floor` (what one page may take).
-long long workerMemoryBudget(long long floor);
-
-// A second PDFDoc of the same file that decrypts as `doc` does, for another thread; null when
-// the document has no file name or the file no longer opens. Call on the thread that owns doc
-// (it reads doc's key); the copy may then be used on any one thread.
+// Copies of the caller's document for other threads, of the very file it was opened from and
+// decrypted as it is (document_source.h); none when the document was not opened by an open
+// call, its file changed since, or poppler repaired the caller's document. Make it on the
+// thread that owns doc (it reads doc's key); open() and keep() may then run on any thread.
 class DocumentCopier {
 public:
     explicit DocumentCopier(PDFDoc *doc);
     ~DocumentCopier();
-    std::unique_ptr<PDFDoc> open() const;
+    // Whether poppler has rebuilt the caller's cross-reference table: from then on a copy reads
+    // otherwise than the caller's document.
+    bool callerRepaired() const;
+    WatchedDocument open() const;
+    // Hands a copy back for the document's next export (a repaired one is dropped).
+    void keep(WatchedDocument copy) const;
 
 private:
-    struct State;
-    std::unique_ptr<State> state_;
+    std::shared_ptr<DocumentSource> source_;
+    DocumentKey key_;
+    int pages_ = 0;
 };
+
+// The processor time this thread has used: what a job costs, whatever else the machine runs.
+std::chrono::nanoseconds threadTime();
 
 // Set when the pipeline is being torn down; a worker may pass it to poppler's abort check.
 using StopFlag = std::atomic<bool>;
@@ -74,32 +96,56 @@ public:
     using Runner = std::function<void(int job)>;
     using MakeRunner = std::function<Runner(PDFDoc *copy, const StopFlag &stop)>;
 
-    PageScheduler(PDFDoc *doc, int jobs, int threads, MakeRunner makeRunner, MemoryBudget budget = {});
+    // `lastPage`: the highest page the jobs read, to which a worker walks its copy's page tree
+    // before its first job (0: no walk ahead).
+    PageScheduler(PDFDoc *doc, int jobs, int threads, MakeRunner makeRunner, MemoryBudget budget = {}, int lastPage = 0);
     ~PageScheduler();
     PageScheduler(const PageScheduler &) = delete;
     PageScheduler &operator=(const PageScheduler &) = delete;
 
     // Waits until a worker finished `job`; false when none will (the caller runs it).
     bool await(int job);
+    // Whether the caller's jobs are still timed, and that the caller ran `job` on its own
+    // thread, in `time`.
+    bool timesJobs() const { return !started_ && timedJobs_ <= kSampledJobs; }
+    void ranHere(int job, std::chrono::nanoseconds time);
+
+    // Worker threads start once the caller's jobs (all but the first) have taken this long on
+    // average; 0 starts them with the pipeline. Tests set 0 to run every export on workers.
+    static std::chrono::nanoseconds workersPayFrom();
+    static void setWorkersPayFrom(std::chrono::nanoseconds time);
     // The caller is done with `job` and every earlier one: its slot may take a later job.
     void release(int job);
 
 private:
+    enum class JobState : char { Pending, Finished, Failed };
+    static constexpr int kSampledJobs = 16; // the caller's jobs timed to tell whether workers pay
+    static std::atomic<long long> &payFromNs();
+    void startWorkers();
     void work();
+    // Walks the copy's page tree to lastPage_, in steps; false when it was repaired.
+    bool walkPages(const WatchedDocument &copy);
+    // Jobs from `job` on run on the caller's thread.
+    void runHereFrom(int job);
 
-    const int jobs_, window_;
+    const int jobs_, window_, lastPage_;
     const MakeRunner makeRunner_;
     const MemoryBudget budget_;
     DocumentCopier copier_;
     StopFlag stop_{false};
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<char> done_; // per job: 0 pending, 1 finished, 2 failed
+    std::vector<JobState> done_;
     int next_ = 0; // next job a worker starts
+    int hereFrom_; // first job of those only the caller runs
     int released_ = 0; // jobs below it are taken
-    int working_ = 0; // workers that can still start jobs
     std::vector<long long> costs_; // per job started by a worker: what it holds until taken
     long long bytesInFlight_ = 0;
+    // The caller's thread only:
+    const int wantedThreads_;
+    bool started_ = false;
+    int timedJobs_ = 0;
+    std::chrono::nanoseconds timeHere_{0};
     std::vector<std::thread> threads_;
 };
 
@@ -111,7 +157,7 @@ public:
     // or on the caller's thread the caller's document). `stop` is never set for the caller's.
     using MakeWork = std::function<Work(PDFDoc *doc, const StopFlag &stop)>;
 
-    PagePipeline(PDFDoc *doc, int jobs, int threads, MakeWork makeWork, MemoryBudget budget = {})
+    PagePipeline(PDFDoc *doc, int jobs, int threads, MakeWork makeWork, MemoryBudget budget = {}, int lastPage = 0)
         : doc_(doc), makeWork_(std::move(makeWork)), slots_(static_cast<size_t>(threads < 1 ? 2 : 2 * threads)),
           scheduler_(
               doc, jobs, threads,
@@ -119,7 +165,7 @@ public:
                   Work work = makeWork_(copy, stop);
                   return [this, work = std::move(work)](int job) { slots_[slot(job)] = work(job); };
               },
-              std::move(budget))
+              std::move(budget), lastPage)
     { }
     ~PagePipeline() = default; // the scheduler goes first: no worker touches the slots after
 
@@ -132,7 +178,10 @@ public:
         if (!result) {
             if (!local_)
                 local_ = makeWork_(doc_, neverStop_);
+            const bool timed = scheduler_.timesJobs();
+            const auto start = timed ? threadTime() : std::chrono::nanoseconds(0);
             result.emplace(local_(job));
+            scheduler_.ranHere(job, timed ? threadTime() - start : start);
         }
         scheduler_.release(job);
         return std::move(*result);

@@ -51,20 +51,26 @@ int exportTextAhead(PDFDoc *doc, const std::string &utf8Path, const PageArray &p
         return kFailed;
     const int pageCount = doc->getNumPages();
     std::vector<int> listed; // the pages that exist, in list order
+    int lastPage = 0;
     for (int i = 0; i < count; ++i)
-        if (pages[i] >= 1 && pages[i] <= pageCount)
+        if (pages[i] >= 1 && pages[i] <= pageCount) {
             listed.push_back(pages[i]);
+            lastPage = pages[i] > lastPage ? pages[i] : lastPage;
+        }
     {
-        PagePipeline<std::u16string> pipeline(doc, static_cast<int>(listed.size()), threads, [&listed](PDFDoc *d, const StopFlag &stop) {
-            auto text = std::make_shared<std::u16string>();
-            auto device = std::make_shared<TextOutputDev>(appendUnits, text.get(), false, false);
-            return [d, &stop, &listed, text, device](int job) {
-                text->clear();
-                d->displayPage(device.get(), listed[job], kTextDpi, kTextDpi, 0, false, true, false, stopRequested,
-                               const_cast<StopFlag *>(&stop));
-                return *text;
-            };
-        });
+        PagePipeline<std::u16string> pipeline(
+            doc, static_cast<int>(listed.size()), threads,
+            [&listed](PDFDoc *d, const StopFlag &stop) {
+                auto text = std::make_shared<std::u16string>();
+                auto device = std::make_shared<TextOutputDev>(appendUnits, text.get(), false, false);
+                return [d, &stop, &listed, text, device](int job) {
+                    text->clear();
+                    d->displayPage(device.get(), listed[job], kTextDpi, kTextDpi, 0, false, true, false, stopRequested,
+                                   const_cast<StopFlag *>(&stop));
+                    return *text;
+                };
+            },
+            {}, lastPage);
         int job = 0;
         for (int i = 1; i <= count; ++i) {
             if (pages[i - 1] < 1 || pages[i - 1] > pageCount)

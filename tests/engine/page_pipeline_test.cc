@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/api/document_handle.h"
 #include "engine/api/page_pipeline.h"
 #include "engine/settings/engine_settings.h"
 #include "pdf_builder.h"
@@ -35,8 +37,9 @@ using velquin::kMaxExportWorkers;
 const std::string kSample = std::string(VELQUIN_SOURCE_DIR) + "/samples/sample.pdf";
 
 // Twelve pages that differ: text in two base-14 fonts and every other page in an embedded Type 1
-// font, a filled path, an image, a turned, a cropped and a larger page.
-std::string mixedDocument(const std::string &path)
+// font, a filled path, an image, a turned, a cropped and a larger page. `name` is in every
+// page's first line.
+std::string mixedDocument(const std::string &path, const std::string &name = "mixed")
 {
     testpdf::PdfBuilder b;
     const int helvetica = b.standardFont("Helvetica");
@@ -49,7 +52,7 @@ std::string mixedDocument(const std::string &path)
         testpdf::PageContent p;
         p.mediaBox = i == 7 ? "0 0 500 400" : "0 0 200 150";
         p.resources = resources;
-        p.content = testpdf::textLine("F1", 10 + i, 10, 120, "Page " + std::to_string(i) + " of the mixed document") +
+        p.content = testpdf::textLine("F1", 10 + i, 10, 120, "Page " + std::to_string(i) + " of the " + name + " document") +
             testpdf::textLine("F2", 9, 10, 100, "second line, word" + std::string(static_cast<size_t>(i), 'x')) + "0.2 0.4 " +
             std::to_string(i / 12.0) + " rg 10 10 m " + std::to_string(20 + 10 * i) + " 60 l 150 20 l h f\n" +
             (i % 3 == 0 ? "q 60 0 0 40 120 60 cm /Im Do Q\n" : "") +
@@ -112,8 +115,9 @@ struct ExportRun {
 };
 
 // Runs an export on a freshly opened document with VELQUIN_WORKERS set to `workers` (unset
-// when empty).
-ExportRun runExport(const std::string &pdf, const char *password, const ExportCase &c, const std::string &workers, int stop)
+// when empty); `afterOpen` runs between the open and the export.
+ExportRun runExport(const std::string &pdf, const char *password, const ExportCase &c, const std::string &workers, int stop,
+                    const std::function<void()> &afterOpen = {})
 {
     if (workers.empty())
         unsetenv("VELQUIN_WORKERS");
@@ -124,6 +128,8 @@ ExportRun runExport(const std::string &pdf, const char *password, const ExportCa
     stopAt = stop;
     testpdf::ScopedDocument doc(OpenPDF(pdf.c_str(), password));
     EXPECT_GT(doc, 0) << pdf;
+    if (afterOpen)
+        afterOpen();
     ExportRun run{c.run(doc, out.path()), calls, testpdf::filesBelow(out.path())};
     doc.reset();
     unsetenv("VELQUIN_WORKERS");
@@ -131,7 +137,15 @@ ExportRun runExport(const std::string &pdf, const char *password, const ExportCa
     return run;
 }
 
-class PipelineExports : public ::testing::Test {
+// Workers start with the pipeline, whatever the pages cost, so that every export runs on them.
+class WorkersFromTheStart : public ::testing::Test {
+protected:
+    void SetUp() override { velquin::PageScheduler::setWorkersPayFrom(std::chrono::nanoseconds(0)); }
+    void TearDown() override { velquin::PageScheduler::setWorkersPayFrom(kPayFrom); }
+    static inline const std::chrono::nanoseconds kPayFrom = velquin::PageScheduler::workersPayFrom();
+};
+
+class PipelineExports : public WorkersFromTheStart {
 protected:
     static void SetUpTestSuite()
     {
@@ -210,6 +224,107 @@ TEST_F(PipelineExports, RealDocumentsGiveTheSameBytes)
     }
 }
 
+const ExportCase &exportCase(const std::string &name)
+{
+    return *std::find_if(std::begin(kExports), std::end(kExports), [&](const ExportCase &c) { return name == c.name; });
+}
+
+// Whatever the document's name names by the time of the export, its workers read the file the
+// caller opened, or the caller's thread does their pages.
+TEST_F(PipelineExports, WorkersReadTheFileTheCallerOpened)
+{
+    const std::string other = mixedDocument(scratch->file("other.pdf"), "other");
+    const std::string opened = scratch->file("opened.pdf");
+    const struct {
+        const char *name;
+        std::function<void()> change;
+    } changes[] = {
+        {"another file renamed over its name",
+         [&] {
+             std::filesystem::copy_file(other, opened + ".new");
+             std::filesystem::rename(opened + ".new", opened);
+         }},
+        {"its file removed", [&] { std::filesystem::remove(opened); }},
+        {"its file written over in place", [&] { testpdf::writeFile(opened, testpdf::readFile(other)); }},
+    };
+    for (const auto &change : changes)
+        for (const char *name : {"text", "png"}) {
+            SCOPED_TRACE(std::string(name) + ", " + change.name);
+            const auto run = [&](const char *workers) {
+                std::filesystem::copy_file(mixed, opened, std::filesystem::copy_options::overwrite_existing);
+                return runExport(opened, nullptr, exportCase(name), workers, 0, change.change);
+            };
+            const ExportRun single = run("1");
+            EXPECT_FALSE(single.files.empty());
+            EXPECT_TRUE(run("4") == single);
+        }
+    // The caller's document reads its own file to the end when it is replaced by name.
+    std::filesystem::copy_file(mixed, opened, std::filesystem::copy_options::overwrite_existing);
+    const ExportRun replaced = runExport(opened, nullptr, exportCase("text"), "4", 0, changes[0].change);
+    const std::string text = replaced.files.begin()->second;
+    EXPECT_NE(text.find(std::string("m\0i\0x\0e\0d\0", 10)), std::string::npos);
+    EXPECT_EQ(text.find(std::string("o\0t\0h\0e\0r\0", 10)), std::string::npos);
+}
+
+// A damaged file: page 1's contents are not where the cross-reference table says, so that
+// reading them makes poppler rebuild the table from the file's objects, and the table gives
+// for page 3's contents an earlier, empty version of them, which the rebuilt table replaces.
+std::string repairedWhileRead(const std::string &path)
+{
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [4 0 R 5 0 R 6 0 R 7 0 R] /Count 4 /MediaBox [0 0 200 100] "
+        "/Resources << /Font << /F1 3 0 R >> >> >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    for (int page = 0; page < 4; ++page)
+        objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(8 + page) + " 0 R >>");
+    for (int page = 1; page <= 4; ++page) {
+        const std::string text =
+            testpdf::textLine("F1", 12, 10, 50, "text of page " + std::to_string(page)) + "0 0 1 rg 10 10 50 20 re f\n";
+        objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
+    }
+    std::string pdf = "%PDF-1.4\n";
+    const long long stale = static_cast<long long>(pdf.size());
+    pdf += "10 0 obj\n<< /Length 0 >>\nstream\n\nendstream\nendobj\n";
+    std::vector<long long> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(static_cast<long long>(pdf.size()));
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    offsets[7] = offsets[6]; // page 1's contents: another object there
+    offsets[9] = stale; // page 3's contents: the earlier version
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const long long offset : offsets) {
+        char entry[21];
+        std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", offset);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    testpdf::writeFile(path, pdf);
+    return path;
+}
+
+// Workers' copies were not repaired as the caller's document was: what they make of the pages
+// from the repair on, in this export or a later one of the same document, is not used.
+TEST_F(PipelineExports, AFileRepairedWhileReadGivesWhatOneWorkerGives)
+{
+    const std::string damaged = repairedWhileRead(scratch->file("damaged.pdf"));
+    const ExportCase twice = {"text, then png", [](VqHandle d, const std::string &o) {
+                                  const int text = PDF2TXT(d, "1-4", (o + "/t.txt").c_str(), 0, record);
+                                  return text * 100 + PDF2PNG(d, o.c_str(), "p", 72, 72, 1, 4, record);
+                              }};
+    for (const ExportCase &c : {exportCase("text"), exportCase("png"), twice}) {
+        SCOPED_TRACE(c.name);
+        const ExportRun single = runExport(damaged, nullptr, c, "1", 0);
+        for (const char *workers : {"2", "4"})
+            EXPECT_TRUE(runExport(damaged, nullptr, c, workers, 0) == single) << workers << " workers";
+    }
+    const ExportRun text = runExport(damaged, nullptr, exportCase("text"), "4", 0);
+    EXPECT_NE(text.files.begin()->second.find(std::string("p\0a\0g\0e\0 \0\x33\0", 12)), std::string::npos);
+}
+
 TEST(ExportWorkerCount, ReadsTheSettingElseTheCores)
 {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -227,20 +342,25 @@ TEST(ExportWorkerCount, ReadsTheSettingElseTheCores)
 }
 
 // The pipeline on its own, with jobs that sleep a little so that workers overtake each other.
-class Pipeline : public ::testing::Test {
+class Pipeline : public WorkersFromTheStart {
 protected:
+    // The document an open call made, as the exports get it (workers copy only those).
+    struct OpenDocument {
+        testpdf::ScopedDocument handle;
+        PDFDoc *get() const { return velquin::documentFromHandle(handle); }
+    };
     void SetUp() override
     {
-        velquin::initGlobalParams();
+        WorkersFromTheStart::SetUp();
         testpdf::PdfBuilder b;
         for (int i = 0; i < 3; ++i)
             b.addPage({});
         b.write(dir.file("doc.pdf"));
-        doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(dir.file("doc.pdf")));
-        ASSERT_TRUE(doc->isOk());
+        doc.handle.reset(OpenPDF(dir.file("doc.pdf").c_str(), nullptr));
+        ASSERT_NE(doc.get(), nullptr);
     }
     TempDir dir;
-    std::unique_ptr<PDFDoc> doc;
+    OpenDocument doc;
 };
 
 using velquin::PagePipeline;
@@ -251,12 +371,12 @@ TEST_F(Pipeline, ResultsComeInOrderAndAtMostTwoPerWorkerAreInFlight)
     for (int threads : {2, 3, 8}) {
         constexpr int kJobs = 60;
         std::atomic<int> started{0}, mostAhead{0}, taken{0};
-        std::atomic<bool> ranHere{false};
+        std::atomic<int> onWorkers{0};
         {
             PagePipeline<int> p(doc.get(), kJobs, threads, [&](PDFDoc *d, const StopFlag &) {
-                if (d == doc.get())
-                    ranHere = true;
-                return [&](int job) {
+                const bool worker = d != doc.get();
+                return [&, worker](int job) {
+                    onWorkers += worker;
                     const int ahead = ++started - taken;
                     for (int m = mostAhead; ahead > m && !mostAhead.compare_exchange_weak(m, ahead);) { }
                     std::this_thread::sleep_for(std::chrono::microseconds((job * 7919) % 900));
@@ -271,7 +391,60 @@ TEST_F(Pipeline, ResultsComeInOrderAndAtMostTwoPerWorkerAreInFlight)
         EXPECT_EQ(started, kJobs) << threads;
         // One more than the window: `taken` counts a job a moment after the pipeline released it.
         EXPECT_LE(mostAhead, 2 * threads + 1) << threads;
-        EXPECT_FALSE(ranHere) << threads;
+        EXPECT_GT(onWorkers, 0) << threads; // and the caller those no worker had started
+    }
+}
+
+// Workers that are slow to get ready (a copy of a long document walks its page tree) cost the
+// caller nothing: it runs every job no worker has started, without waiting for them.
+TEST_F(Pipeline, TheCallerDoesNotWaitForWorkersThatAreNotReady)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex m;
+    std::condition_variable done;
+    bool callerDone = false;
+    std::atomic<int> onWorkers{0};
+    {
+        PagePipeline<int> p(doc.get(), 20, 4, [&](PDFDoc *d, const StopFlag &) {
+            if (d != doc.get()) {
+                std::unique_lock lock(m);
+                done.wait_for(lock, std::chrono::seconds(10), [&] { return callerDone; });
+            }
+            return [&](int job) {
+                onWorkers += std::this_thread::get_id() != caller;
+                return job;
+            };
+        });
+        for (int job = 0; job < 20; ++job)
+            EXPECT_EQ(p.take(job), job);
+        {
+            const std::lock_guard lock(m);
+            callerDone = true;
+        }
+        done.notify_all();
+    }
+    EXPECT_EQ(onWorkers, 0);
+}
+
+// With the default threshold, jobs that take less processor time than workers cost never start
+// them, and slower ones do, after the first two jobs.
+TEST_F(Pipeline, WorkersStartOnlyForJobsThatPayForThem)
+{
+    velquin::PageScheduler::setWorkersPayFrom(kPayFrom);
+    for (const std::chrono::nanoseconds busy : {std::chrono::nanoseconds(0), 4 * kPayFrom}) {
+        std::atomic<int> copies{0};
+        {
+            PagePipeline<int> p(doc.get(), 40, 4, [&](PDFDoc *d, const StopFlag &) {
+                copies += d != doc.get();
+                return [busy](int job) {
+                    for (const auto until = velquin::threadTime() + busy; velquin::threadTime() < until;) { }
+                    return job;
+                };
+            });
+            for (int job = 0; job < 40; ++job)
+                EXPECT_EQ(p.take(job), job);
+        }
+        EXPECT_EQ(copies > 0, busy.count() > 0) << busy.count() << " ns a job";
     }
 }
 

@@ -1,0 +1,26 @@
+// How much memory the process may take, so that page workers do not hold more than it allows.
+#ifndef VELQUIN_ENGINE_API_MEMORY_LIMIT_H
+#define VELQUIN_ENGINE_API_MEMORY_LIMIT_H
+
+#include <string>
+
+namespace velquin {
+
+// The lowest of the machine's physical memory, the process's address-space and data limits
+// (RLIMIT_AS, RLIMIT_DATA, soft) and its control group's memory limit; 0 when none is known.
+long long processMemoryLimit();
+
+// The lowest memory limit of the control groups named in `groups` (the text of
+// /proc/self/cgroup) and of the groups above them, read from their files below `root`
+// (/sys/fs/cgroup): memory.max for version 2 (also below root/unified), memory.limit_in_bytes
+// below root/memory for version 1; 0 when none sets one.
+long long cgroupMemoryLimit(const std::string &groups, const std::string &root);
+
+// What the pages in flight on an export's workers may hold at once: a quarter of the process's
+// memory limit, so that large pages on many workers do not take what the process may not have.
+// The page the caller takes next is not counted: it renders whatever the budget.
+long long workerMemoryBudget();
+
+} // namespace velquin
+
+#endif
