@@ -103,6 +103,7 @@ void popplerSetErrorCallback(ErrorCallback callback)
 int initGlobalParams()
 {
     EngineSettings &s = holder.settings;
+    reportReplacementTroubleOnce();
     if (holder.depth > 0)
         activate();
     else if (!globalParams)

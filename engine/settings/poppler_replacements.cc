@@ -6,9 +6,16 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/message_box.h"
 
 namespace velquin {
 
@@ -45,12 +52,23 @@ struct Slot {
     void **address;
     void *previous;
     bool readOnly; // in the object's RELRO pages, which are read-only once loaded
+    bool definedHere; // the object defines the function itself
 };
 
 // The slots of one loaded object (its PLT and GOT entries) that name one of the functions.
 struct ObjectSlots {
     ElfW(Addr) base = 0;
+    std::string name;
+    uintptr_t low = UINTPTR_MAX, high = 0; // the addresses its loaded segments span
     std::vector<std::pair<size_t, Slot>> slots; // function index, slot
+};
+
+// A slot the engine pointed at its definition, and the object it belongs to.
+struct Redirected {
+    ElfW(Addr) base;
+    std::string object;
+    size_t function;
+    Slot slot;
 };
 
 #if VELQUIN_CAN_REDIRECT
@@ -66,6 +84,10 @@ void collectSlots(const dl_phdr_info *info, ObjectSlots *out)
         if (ph.p_type == PT_GNU_RELRO) {
             relroStart = base + ph.p_vaddr;
             relroEnd = relroStart + ph.p_memsz;
+        }
+        if (ph.p_type == PT_LOAD) {
+            out->low = std::min<uintptr_t>(out->low, base + ph.p_vaddr);
+            out->high = std::max<uintptr_t>(out->high, base + ph.p_vaddr + ph.p_memsz);
         }
     }
     if (!dynamic)
@@ -98,30 +120,52 @@ void collectSlots(const dl_phdr_info *info, ObjectSlots *out)
             const unsigned type = ELF64_R_TYPE(r.r_info);
             if (type != kJumpSlot && type != kGlobalData)
                 continue;
-            const char *name = strings + symbols[ELF64_R_SYM(r.r_info)].st_name;
+            const ElfW(Sym) &symbol = symbols[ELF64_R_SYM(r.r_info)];
+            const char *name = strings + symbol.st_name;
             for (size_t f = 0; f < kCount; ++f) {
                 if (std::strcmp(name, kNames[f]) != 0)
                     continue;
                 auto *address = reinterpret_cast<void **>(base + r.r_offset);
                 const uintptr_t at = reinterpret_cast<uintptr_t>(address) & ~(page - 1);
-                out->slots.push_back({f, {address, *address, at >= roFirst && at < roEnd}});
+                out->slots.push_back({f, {address, *address, at >= roFirst && at < roEnd, symbol.st_shndx != SHN_UNDEF}});
             }
         }
     }
 }
 #endif
 
-bool writeSlot(const Slot &slot, void *value)
+enum class Written { Yes, No, YesButLeftWritable };
+
+Written writeSlot(const Slot &slot, void *value)
 {
     const long page = sysconf(_SC_PAGESIZE);
     void *start = reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(slot.address) & ~(page - 1));
     if (slot.readOnly && mprotect(start, page, PROT_READ | PROT_WRITE) != 0)
-        return false;
+        return Written::No;
     __atomic_store_n(slot.address, value, __ATOMIC_SEQ_CST);
-    if (slot.readOnly)
-        mprotect(start, page, PROT_READ);
-    return true;
+    if (slot.readOnly && mprotect(start, page, PROT_READ) != 0)
+        return Written::YesButLeftWritable;
+    return Written::Yes;
 }
+
+#if VELQUIN_CAN_REDIRECT
+// Every loaded object and its slots for the replaced functions, as they are now.
+std::vector<ObjectSlots> loadedObjects()
+{
+    std::vector<ObjectSlots> objects;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto *all = static_cast<std::vector<ObjectSlots> *>(data);
+            all->emplace_back();
+            all->back().base = info->dlpi_addr;
+            all->back().name = info->dlpi_name ? info->dlpi_name : "";
+            collectSlots(info, &all->back());
+            return 0;
+        },
+        &objects);
+    return objects;
+}
+#endif
 
 ElfW(Addr) loadAddress(void *handle)
 {
@@ -160,67 +204,144 @@ public:
         ownBase_ = loadAddress(own);
         popplerBase_ = loadAddress(popplerHandle_);
         dlclose(own);
-        redirect(definitions);
+        for (size_t f = 0; f < kCount; ++f)
+            definitions_[f] = definitions[f];
+        redirect();
     }
 
+    // Puts back what the engine changed, in the objects still loaded only (a host may have
+    // unloaded some since), and only where a slot still holds the engine's definition.
     ~Replacements()
     {
-        for (auto it = redirected_.rbegin(); it != redirected_.rend(); ++it)
-            writeSlot(*it, it->previous);
+#if VELQUIN_CAN_REDIRECT
+        if (!redirected_.empty())
+            restore();
+#endif
         if (popplerHandle_)
             dlclose(popplerHandle_);
     }
 
-    void *original(Replaced which) const { return originals_[static_cast<size_t>(which)]; }
-    bool inEffect(Replaced which) const { return inEffect_[static_cast<size_t>(which)]; }
-    bool fromTheStart(Replaced which) const { return fromStart_[static_cast<size_t>(which)]; }
-    void force(Replaced which, bool inEffect) { inEffect_[static_cast<size_t>(which)] = inEffect; }
+    void *original(Replaced which) const
+    {
+        return originals_[static_cast<size_t>(which)];
+    }
+    bool inEffect(Replaced which) const
+    {
+        return inEffect_[static_cast<size_t>(which)];
+    }
+    bool fromTheStart(Replaced which) const
+    {
+        return fromStart_[static_cast<size_t>(which)];
+    }
+    void force(Replaced which, bool inEffect)
+    {
+        inEffect_[static_cast<size_t>(which)] = inEffect;
+    }
+    const std::string &trouble() const
+    {
+        return trouble_;
+    }
+    void setTrouble(const std::string &text)
+    {
+        trouble_ = text, reported_ = false;
+    }
+    // True the first time only that there is something to report.
+    bool takeReport()
+    {
+        return !trouble_.empty() && !std::exchange(reported_, true);
+    }
 
 private:
-    void redirect(void *const definitions[])
-    {
 #if VELQUIN_CAN_REDIRECT
-        std::vector<ObjectSlots> objects;
-        dl_iterate_phdr(
-            [](dl_phdr_info *info, size_t, void *data) {
-                auto *all = static_cast<std::vector<ObjectSlots> *>(data);
-                all->emplace_back();
-                all->back().base = info->dlpi_addr;
-                collectSlots(info, &all->back());
-                return 0;
-            },
-            &objects);
+    // Whether a slot of object `o` calls poppler's own definition of function `f`: it holds it,
+    // or it is a lazily bound slot not called yet (it points into its own object, at the PLT)
+    // and the look-up that will bind it finds poppler's. A host's own definition is left alone.
+    bool callsPopplers(const ObjectSlots &o, size_t f, const Slot &slot) const
+    {
+        if (slot.previous == originals_[f])
+            return true;
+        const auto at = reinterpret_cast<uintptr_t>(slot.previous);
+        if (slot.definedHere || at < o.low || at >= o.high)
+            return false;
+        return dlsym(RTLD_DEFAULT, kNames[f]) == originals_[f];
+    }
+
+    void redirect()
+    {
+        const std::vector<ObjectSlots> objects = loadedObjects();
         // Poppler's own calls decide: a function whose slot in libpoppler already holds our
         // definition was found first by the dynamic linker.
+        bool popplersOwn[kCount] = {};
         for (const ObjectSlots &o : objects)
             if (o.base == popplerBase_)
-                for (const auto &[f, slot] : o.slots)
-                    fromStart_[f] = fromStart_[f] || slot.previous == definitions[f];
+                for (const auto &[f, slot] : o.slots) {
+                    fromStart_[f] = fromStart_[f] || slot.previous == definitions_[f];
+                    popplersOwn[f] = popplersOwn[f] || slot.previous == originals_[f];
+                }
+        int error = 0;
         for (const ObjectSlots &o : objects) {
             if (o.base == ownBase_)
                 continue; // our own calls of poppler's functions mean poppler's
             for (const auto &[f, slot] : o.slots) {
-                if (!definitions[f] || !originals_[f] || slot.previous == definitions[f])
+                if (!definitions_[f] || !originals_[f] || !callsPopplers(o, f, slot))
                     continue;
-                if (writeSlot(slot, definitions[f]))
-                    redirected_.push_back(slot);
+                const Written written = writeSlot(slot, definitions_[f]);
+                if (written == Written::No) {
+                    error = errno;
+                    continue;
+                }
+                if (written == Written::YesButLeftWritable && trouble_.empty())
+                    trouble_ = "libvelquin could not make a read-only page of " + o.name +
+                        " read-only again after redirecting its calls of poppler";
+                redirected_.push_back({o.base, o.name, f, slot});
             }
         }
         for (const ObjectSlots &o : objects)
             if (o.base == popplerBase_)
                 for (const auto &[f, slot] : o.slots)
-                    inEffect_[f] = inEffect_[f] || *slot.address == definitions[f];
-#else
-        (void)definitions;
-#endif
+                    inEffect_[f] = inEffect_[f] || *slot.address == definitions_[f];
+        for (size_t f = 0; f < kCount && trouble_.empty(); ++f)
+            if (popplersOwn[f] && !inEffect_[f])
+                trouble_ = std::string("libvelquin could not redirect libpoppler's calls of its replaced functions (") +
+                    std::strerror(error ? error : ENOTSUP) +
+                    "), so its settings, fonts and public-key documents may not work in this process: link the program with -lvelquin "
+                    "before -lpoppler.";
     }
+
+    void restore()
+    {
+        const std::vector<ObjectSlots> objects = loadedObjects();
+        for (auto it = redirected_.rbegin(); it != redirected_.rend(); ++it) {
+            for (const ObjectSlots &o : objects) {
+                if (o.base != it->base || o.name != it->object)
+                    continue;
+                for (const auto &[f, slot] : o.slots)
+                    if (f == it->function && slot.address == it->slot.address && slot.previous == definitions_[f] &&
+                        writeSlot(it->slot, it->slot.previous) == Written::YesButLeftWritable)
+                        std::fprintf(stderr, "libvelquin could not make a read-only page of %s read-only again at unload\n",
+                                     o.name.c_str());
+            }
+        }
+    }
+#else
+    void redirect()
+    {
+        for (size_t f = 0; f < kCount; ++f)
+            if (originals_[f] && definitions_[f])
+                trouble_ =
+                    "libvelquin cannot redirect libpoppler's calls on this processor: link the program with -lvelquin before -lpoppler.";
+    }
+#endif
 
     void *popplerHandle_ = nullptr;
     ElfW(Addr) ownBase_ = 0, popplerBase_ = 0;
     void *originals_[kCount] = {};
+    void *definitions_[kCount] = {};
     bool inEffect_[kCount] = {};
     bool fromStart_[kCount] = {};
-    std::vector<Slot> redirected_;
+    std::vector<Redirected> redirected_;
+    std::string trouble_; // the first thing that went wrong, reported once
+    bool reported_ = false;
 };
 
 Replacements &replacements()
@@ -252,6 +373,17 @@ bool replacedFromTheStart(Replaced which)
 void setReplacementInEffectForTesting(Replaced which, bool inEffect)
 {
     replacements().force(which, inEffect);
+}
+
+void reportReplacementTroubleOnce()
+{
+    if (replacements().takeReport())
+        platform::show_message_box(replacements().trouble());
+}
+
+void setReplacementTroubleForTesting(const std::string &text)
+{
+    replacements().setTrouble(text);
 }
 
 } // namespace velquin
