@@ -85,7 +85,11 @@ VqHandle openDocument(std::string fileName, const char *password)
     // The user password is the empty one, which is what "no user password" means to the
     // standard handler: poppler skips that check for AES-256 files when none is given.
     const std::optional<GooString> emptyUser(std::in_place, "");
-    auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(fileName), owner, emptyUser);
+    std::unique_ptr<PDFDoc> doc;
+    {
+        const EngineOpening own;
+        doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(fileName), owner, emptyUser);
+    }
     if (doc->isOk()) {
         const VqHandle handle = handleFromDocument(doc.get());
         doc.release();

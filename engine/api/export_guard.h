@@ -33,6 +33,19 @@ void exportGuard(Body &&body) noexcept
     } catch (...) { }
 }
 
+// For an export that does no work of the engine's on a document (the platform services): only
+// turns anything thrown into `failure`. What it runs (a caller's window procedure) gets
+// poppler as the caller has it, with no engine settings or font cache in place.
+template<typename Result, typename Body>
+Result exceptionGuard(Result failure, Body &&body) noexcept
+{
+    try {
+        return std::forward<Body>(body)();
+    } catch (...) {
+        return failure;
+    }
+}
+
 } // namespace velquin
 
 #endif

@@ -11,6 +11,21 @@ namespace velquin {
 // how to link). True when it did.
 bool reportUnreachablePublicKeyDispatch(PDFDoc *doc);
 
+// While one lives, the documents opened on this thread are the engine's own: their encryption
+// goes through the engine's dispatch and their fonts to the engine's font cache. A page
+// worker's copy (opened with a KeyForOpening) is the engine's too; every other document, a
+// host's opened inside an engine call included, gets poppler's own check.
+class EngineOpening {
+public:
+    EngineOpening();
+    ~EngineOpening();
+    EngineOpening(const EngineOpening &) = delete;
+    EngineOpening &operator=(const EngineOpening &) = delete;
+
+private:
+    bool previous_;
+};
+
 } // namespace velquin
 
 #endif
