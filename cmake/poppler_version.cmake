@@ -1,4 +1,4 @@
-# The engine redefines some of poppler's internal functions (engine/settings/poppler_replacements.h)
+# The engine redefines some of poppler's internal functions (engine/poppler_replacements/replaced_functions.h)
 # as poppler 22.12 has them: whom they are called by, what they call, the references poppler
 # makes up for fonts. Against another poppler they could misread documents, so the build refuses.
 set(VELQUIN_POPPLER_SERIES 22.12)

@@ -14,7 +14,7 @@
 #include "engine/settings/engine_settings.h"
 #include "platform/file_identity.h"
 #include "platform/text_encoding.h"
-#include "engine/settings/encryption_dispatch.h"
+#include "engine/poppler_replacements/encryption_dispatch.h"
 
 using namespace velquin;
 

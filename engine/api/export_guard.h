@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "engine/settings/engine_settings.h"
-#include "engine/settings/font_file_cache.h"
+#include "engine/poppler_replacements/font_file_cache.h"
 
 namespace velquin {
 

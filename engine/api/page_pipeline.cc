@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/settings/font_file_cache.h"
+#include "engine/poppler_replacements/font_file_cache.h"
 #include "pubsec/encryption_copy.h"
 
 namespace velquin {

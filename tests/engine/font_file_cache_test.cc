@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "engine/devices/text_output_dev.h"
-#include "engine/settings/encryption_dispatch.h"
+#include "engine/poppler_replacements/encryption_dispatch.h"
 #include "engine/settings/engine_settings.h"
-#include "engine/settings/font_file_cache.h"
-#include "engine/settings/poppler_replacements.h"
+#include "engine/poppler_replacements/font_file_cache.h"
+#include "engine/poppler_replacements/redirection.h"
 #include "letter_font_fixture.h"
 #include "pdf_builder.h"
 #include "temp_dir.h"

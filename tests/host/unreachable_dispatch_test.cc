@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings/poppler_replacements.h"
+#include "engine/poppler_replacements/redirection.h"
 #include "pdf_builder.h"
-#include "engine/settings/encryption_dispatch.h"
+#include "engine/poppler_replacements/encryption_dispatch.h"
 #include "pubsec_fixture.h"
 #include "temp_dir.h"
 #include "velquin.h"

@@ -1,4 +1,4 @@
-// The poppler functions that libvelquin.so defines again (cmake/interposed.txt): how poppler's
+// The poppler functions that libvelquin.so defines again (replaced_functions.h): how poppler's
 // own calls reach the engine's definitions whatever the order in which the dynamic linker met
 // the two libraries, and how those definitions reach poppler's originals.
 //
@@ -7,26 +7,17 @@
 // one that loads libvelquin with dlopen after poppler), they bind to poppler's own; at load the
 // engine then points the already loaded objects' slots that call poppler's own definitions of
 // these symbols at its definitions (a host's own definition keeps its callers), and at unload
-// puts back those of the objects still loaded that still hold the engine's. Each definition acts only for the engine's settings object or
-// while an engine call runs, and hands everything else to poppler's original.
-#ifndef VELQUIN_ENGINE_SETTINGS_POPPLER_REPLACEMENTS_H
-#define VELQUIN_ENGINE_SETTINGS_POPPLER_REPLACEMENTS_H
+// puts back those of the objects still loaded that still hold the engine's. Each definition
+// acts only for the engine's settings object or its own documents, and hands everything else
+// to poppler's original.
+#ifndef VELQUIN_ENGINE_POPPLER_REPLACEMENTS_REDIRECTION_H
+#define VELQUIN_ENGINE_POPPLER_REPLACEMENTS_REDIRECTION_H
 
 #include <string>
 
-namespace velquin {
+#include "engine/poppler_replacements/replaced_functions.h"
 
-enum class Replaced {
-    FindSystemFontFile,
-    FindToUnicodeFile,
-    FindCMapFile,
-    CheckEncryption,
-    SetErrorCallback,
-    ReadEmbFontFile,
-    MakeFont,
-    GetFontType,
-    Count
-};
+namespace velquin {
 
 // Poppler's own definition of a replaced function, or null when libpoppler cannot be found.
 void *popplerOriginal(Replaced which);

@@ -1,11 +1,11 @@
 // Which security handler opens an encrypted document. Poppler knows only its password handler
 // and refuses "Adobe.PubSec"; this definition of PDFDoc::checkEncryption replaces poppler's
-// exported one (see poppler_replacements.h). For the engine's own documents (EngineOpening)
+// exported one (see redirection.h). For the engine's own documents (EngineOpening)
 // "Standard" goes on to poppler's own check, the public-key filter to the engine's handler,
 // and any other filter is refused without a word; a host's documents get poppler's check.
 // Poppler checks every document it opens here, once: the font cache learns of each opened
 // document here too.
-#include "engine/settings/encryption_dispatch.h"
+#include "engine/poppler_replacements/encryption_dispatch.h"
 
 #include <PDFDoc.h>
 #include <XRef.h>
@@ -15,8 +15,8 @@
 #include <memory>
 #include <optional>
 
-#include "engine/settings/font_file_cache.h"
-#include "engine/settings/poppler_replacements.h"
+#include "engine/poppler_replacements/font_file_cache.h"
+#include "engine/poppler_replacements/redirection.h"
 #include "platform/message_box.h"
 #include "pubsec/encryption_copy.h"
 #include "pubsec/public_key_security_handler.h"

@@ -1,4 +1,4 @@
-#include "engine/settings/font_file_cache.h"
+#include "engine/poppler_replacements/font_file_cache.h"
 
 #include <GfxFont.h>
 #include <XRef.h>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "engine/settings/poppler_replacements.h"
+#include "engine/poppler_replacements/redirection.h"
 
 namespace velquin {
 
@@ -152,7 +152,7 @@ long fontKindChecksForTesting()
 
 } // namespace velquin
 
-// Replaces poppler's exported definition (see font_file_cache.h and poppler_replacements.h).
+// Replaces poppler's exported definition (see font_file_cache.h and redirection.h).
 std::optional<std::vector<unsigned char>> GfxFont::readEmbFontFile(XRef *xref)
 {
     using Original = std::optional<std::vector<unsigned char>> (*)(GfxFont *, XRef *);

@@ -4,7 +4,7 @@
 // a font decodes the start of its embedded program to tell its kind (GfxFont::getFontType) and,
 // for a simple font, the whole program to learn its built-in encoding (readEmbFontFile). On
 // text, most of a page's time can go there. The engine defines these again, and makeFont to
-// know which font is being made (poppler_replacements.h): while a FontFileCache lives on the
+// know which font is being made (redirection.h): while a FontFileCache lives on the
 // calling thread, what poppler's originals found for the engine's own documents is kept,
 // keyed by the document (a number given at its opening, never reused), the object (the font
 // program, or the font) and where that object lies in the file, and a later call for the same
@@ -16,8 +16,8 @@
 // a cache never outlives the documents it has seen and is never shared between threads.
 //
 //   { const FontFileCache fonts; doc->displayPage(...); doc->displayPage(...); }
-#ifndef VELQUIN_ENGINE_SETTINGS_FONT_FILE_CACHE_H
-#define VELQUIN_ENGINE_SETTINGS_FONT_FILE_CACHE_H
+#ifndef VELQUIN_ENGINE_POPPLER_REPLACEMENTS_FONT_FILE_CACHE_H
+#define VELQUIN_ENGINE_POPPLER_REPLACEMENTS_FONT_FILE_CACHE_H
 
 #include <GfxFont.h>
 

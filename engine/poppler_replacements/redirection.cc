@@ -1,4 +1,4 @@
-#include "engine/settings/poppler_replacements.h"
+#include "engine/poppler_replacements/redirection.h"
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -23,17 +23,7 @@ namespace {
 
 constexpr size_t kCount = static_cast<size_t>(Replaced::Count);
 
-// In the order of Replaced; each is also listed in cmake/interposed.txt.
-constexpr const char *kNames[kCount] = {
-    "_ZN12GlobalParams18findSystemFontFileEPK7GfxFontP11SysFontTypePiP9GooStringPKS6_",
-    "_ZN12GlobalParams17findToUnicodeFileEPK9GooString",
-    "_ZN12GlobalParams12findCMapFileEPK9GooStringS2_",
-    "_ZN6PDFDoc15checkEncryptionERKSt8optionalI9GooStringES4_",
-    "_Z16setErrorCallbackPFv13ErrorCategoryxPKcE",
-    "_ZN7GfxFont15readEmbFontFileEP4XRef",
-    "_ZN7GfxFont8makeFontEP4XRefPKc3RefP4Dict",
-    "_ZN7GfxFont11getFontTypeEP4XRefP4DictP3Ref",
-};
+const char *const *const kNames = kReplacedSymbols;
 
 // A function that only libpoppler defines, to find it by.
 constexpr const char *kPopplerProbe = "_ZN12GlobalParamsC1EPKc";
