@@ -19,7 +19,6 @@
 #include "engine/poppler_replacements/redirection.h"
 #include "platform/message_box.h"
 #include "pubsec/encryption_copy.h"
-#include "pubsec/public_key_security_handler.h"
 #include "pubsec/security_handler.h"
 
 namespace {
@@ -92,8 +91,8 @@ bool PDFDoc::checkEncryption(const std::optional<GooString> &ownerPassword, cons
         return false;
 
     // The passwords play no part: the handler's constructor searched the certificate store.
-    const std::unique_ptr<velquin::SecurityHandler> handler(velquin::SecurityHandler::make(this, &encrypt));
-    if (!handler || !static_cast<velquin::PublicKeySecurityHandler *>(handler.get())->isOk())
+    const std::unique_ptr<velquin::SecurityHandler> handler = velquin::SecurityHandler::make(this, &encrypt);
+    if (!handler || !handler->isOk())
         return false;
     // A key length from the document can be anything; poppler indexes its key buffer with it.
     const int keyLength = std::clamp(handler->getFileKeyLength(), 0, kMaxInstalledKeyLength);

@@ -93,10 +93,8 @@ int initGlobalParams()
     if (holder.setUp)
         return 1;
     holder.setUp = true;
-    s.continuousView = false;
     s.params->setupBaseFonts(nullptr);
-    s.enableT1lib = s.enableFreeType = s.antialias = true;
-    s.errQuiet = false;
+    s.enableFreeType = s.antialias = true;
 
     registerCjkNamedFonts(platform::fonts_folder());
     return 1;
