@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -233,12 +234,13 @@ public:
     }
     void setTrouble(const std::string &text)
     {
-        trouble_ = text, reported_ = false;
+        trouble_ = text;
+        reported_ = false;
     }
     // True the first time only that there is something to report.
     bool takeReport()
     {
-        return !trouble_.empty() && !std::exchange(reported_, true);
+        return !trouble_.empty() && !reported_.exchange(true);
     }
 
 private:
@@ -331,7 +333,7 @@ private:
     bool fromStart_[kCount] = {};
     std::vector<Redirected> redirected_;
     std::string trouble_; // the first thing that went wrong, reported once
-    bool reported_ = false;
+    std::atomic<bool> reported_{false}; // opens on two threads at once say it once too
 };
 
 Replacements &replacements()
