@@ -15,12 +15,7 @@ public:
     PublicKeySecurityHandler(PDFDoc *docA, Object *encryptDictA);
     ~PublicKeySecurityHandler() override; // wipes the key
 
-    bool isOk() const { return ok; }
-
-    void *makeAuthData(const GooString *, const GooString *) override { return nullptr; }
-    void *getAuthData() override { return nullptr; }
-    void freeAuthData(void *) override { }
-    bool authorize(void *) override { return false; }
+    bool isOk() const override { return ok; }
 
     int getPermissionFlags() override { return permFlags; }
     bool getOwnerPasswordOk() override { return ownerPasswordOk; }

@@ -6,11 +6,11 @@
 
 namespace velquin {
 
-SecurityHandler *SecurityHandler::make(PDFDoc *docA, Object *encryptDictA)
+std::unique_ptr<SecurityHandler> SecurityHandler::make(PDFDoc *docA, Object *encryptDictA)
 {
     const Object filter = encryptDictA->dictLookup("Filter");
     if (filter.isName("Adobe.PubSec"))
-        return new PublicKeySecurityHandler(docA, encryptDictA);
+        return std::make_unique<PublicKeySecurityHandler>(docA, encryptDictA);
     return nullptr;
 }
 

@@ -4,7 +4,8 @@
 #ifndef VELQUIN_PUBSEC_SECURITY_HANDLER_H
 #define VELQUIN_PUBSEC_SECURITY_HANDLER_H
 
-class GooString;
+#include <memory>
+
 class Object;
 class PDFDoc;
 
@@ -15,19 +16,16 @@ public:
     // The handler for the Encrypt dictionary's filter: PublicKeySecurityHandler for
     // "Adobe.PubSec", whose constructor does all of its work; null for any other filter
     // ("Standard" is poppler's own, which the encryption check hands over to directly).
-    static SecurityHandler *make(PDFDoc *docA, Object *encryptDictA);
+    static std::unique_ptr<SecurityHandler> make(PDFDoc *docA, Object *encryptDictA);
 
     explicit SecurityHandler(PDFDoc *docA) : doc(docA) { }
     virtual ~SecurityHandler() = default;
     SecurityHandler(const SecurityHandler &) = delete;
     SecurityHandler &operator=(const SecurityHandler &) = delete;
 
-    // Password dialogue between a handler and the PDF core (null: no data, ends the retries).
-    virtual void *makeAuthData(const GooString *ownerPassword, const GooString *userPassword) = 0;
-    virtual void *getAuthData() = 0;
-    virtual void freeAuthData(void *authData) = 0;
-    // Whether at least the right to open the document was granted.
-    virtual bool authorize(void *authData) = 0;
+    // Whether access was granted. The handlers served here need no password dialogue with the
+    // PDF core: they grant or refuse access when they are made.
+    virtual bool isOk() const = 0;
 
     // Valid once access was granted.
     virtual int getPermissionFlags() = 0;

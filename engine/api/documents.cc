@@ -15,7 +15,7 @@
 #include "engine/settings/engine_settings.h"
 #include "platform/file_identity.h"
 #include "platform/text_encoding.h"
-#include "engine/settings/encryption_dispatch.h"
+#include "engine/poppler_replacements/encryption_dispatch.h"
 
 using namespace velquin;
 
@@ -102,7 +102,11 @@ VqHandle openDocument(std::string fileName, const char *password)
     // standard handler: poppler skips that check for AES-256 files when none is given.
     const std::optional<GooString> emptyUser(std::in_place, "");
     auto source = std::make_shared<DocumentSource>(fileName);
-    auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(fileName), owner, emptyUser, nullptr, noteRepair(source->repaired()));
+    std::unique_ptr<PDFDoc> doc;
+    {
+        const EngineOpening own;
+        doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(fileName), owner, emptyUser, nullptr, noteRepair(source->repaired()));
+    }
     source->confirm(fileName);
     if (doc->isOk()) {
         const VqHandle handle = handleFromDocument(doc.get(), std::move(source));

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "engine/settings/engine_settings.h"
-#include "engine/settings/font_file_cache.h"
+#include "engine/poppler_replacements/font_file_cache.h"
 
 namespace velquin {
 
@@ -31,6 +31,19 @@ void exportGuard(Body &&body) noexcept
     try {
         std::forward<Body>(body)();
     } catch (...) { }
+}
+
+// For an export that does no work of the engine's on a document (the platform services): only
+// turns anything thrown into `failure`. What it runs (a caller's window procedure) gets
+// poppler as the caller has it, with no engine settings or font cache in place.
+template<typename Result, typename Body>
+Result exceptionGuard(Result failure, Body &&body) noexcept
+{
+    try {
+        return std::forward<Body>(body)();
+    } catch (...) {
+        return failure;
+    }
 }
 
 } // namespace velquin

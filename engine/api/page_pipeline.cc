@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "engine/api/document_handle.h"
-#include "engine/settings/font_file_cache.h"
+#include "engine/poppler_replacements/font_file_cache.h"
 #include "pubsec/encryption_copy.h"
 
 namespace velquin {

@@ -1,7 +1,7 @@
 // The C interface of the platform services a caller without a window system needs: windows
 // and their messages, the ready tree view, device contexts over the caller's pixels, and the
 // message box's handler. The services live in platform/; here each export only converts the
-// handles and runs inside exportGuard.
+// handles and runs inside exceptionGuard, without the engine's settings or font cache.
 #include "engine/api/export_guard.h"
 #include "platform/device_context.h"
 #include "platform/message_box.h"
@@ -9,6 +9,7 @@
 #include "platform/tree_view.h"
 #include "platform/window.h"
 
+using velquin::exceptionGuard;
 using velquin::exportGuard;
 using velquin::platform::DeviceContext;
 using velquin::platform::TreeView;
@@ -37,7 +38,7 @@ extern "C" {
 
 VELQUIN_API VqWindow *VELQUIN_CALL VqCreateWindow(VqWindowProc proc, void *userData)
 {
-    return exportGuard(static_cast<VqWindow *>(nullptr), [&] { return toHandle(velquin::platform::create_window(proc, userData)); });
+    return exceptionGuard(static_cast<VqWindow *>(nullptr), [&] { return toHandle(velquin::platform::create_window(proc, userData)); });
 }
 
 VELQUIN_API void VELQUIN_CALL VqDestroyWindow(VqWindow *window)
@@ -47,17 +48,17 @@ VELQUIN_API void VELQUIN_CALL VqDestroyWindow(VqWindow *window)
 
 VELQUIN_API void *VELQUIN_CALL VqGetWindowData(VqWindow *window)
 {
-    return exportGuard(static_cast<void *>(nullptr), [&] { return window ? fromHandle(window)->userData : nullptr; });
+    return exceptionGuard(static_cast<void *>(nullptr), [&] { return window ? fromHandle(window)->userData : nullptr; });
 }
 
 VELQUIN_API intptr_t VELQUIN_CALL VqSendMessage(VqWindow *window, unsigned message, uintptr_t wParam, intptr_t lParam)
 {
-    return exportGuard(intptr_t{0}, [&] { return velquin::platform::send_message(fromHandle(window), message, wParam, lParam); });
+    return exceptionGuard(intptr_t{0}, [&] { return velquin::platform::send_message(fromHandle(window), message, wParam, lParam); });
 }
 
 VELQUIN_API int VELQUIN_CALL VqPostMessage(VqWindow *window, unsigned message, uintptr_t wParam, intptr_t lParam)
 {
-    return exportGuard(0, [&] {
+    return exceptionGuard(0, [&] {
         velquin::platform::post_message(fromHandle(window), message, wParam, lParam);
         return 1;
     });
@@ -65,7 +66,7 @@ VELQUIN_API int VELQUIN_CALL VqPostMessage(VqWindow *window, unsigned message, u
 
 VELQUIN_API VqWindow *VELQUIN_CALL VqCreateTreeView(void)
 {
-    return exportGuard(static_cast<VqWindow *>(nullptr), [] { return toHandle(TreeView::create()); });
+    return exceptionGuard(static_cast<VqWindow *>(nullptr), [] { return toHandle(TreeView::create()); });
 }
 
 VELQUIN_API void VELQUIN_CALL VqDestroyTreeView(VqWindow *treeView)
@@ -78,7 +79,7 @@ VELQUIN_API void VELQUIN_CALL VqDestroyTreeView(VqWindow *treeView)
 
 VELQUIN_API int VELQUIN_CALL VqTreeViewItemCount(VqWindow *treeView)
 {
-    return exportGuard(-1, [&] {
+    return exceptionGuard(-1, [&] {
         const TreeView *view = TreeView::from(fromHandle(treeView));
         return view ? static_cast<int>(view->size()) : -1;
     });
@@ -86,7 +87,7 @@ VELQUIN_API int VELQUIN_CALL VqTreeViewItemCount(VqWindow *treeView)
 
 VELQUIN_API int VELQUIN_CALL VqTreeViewGetItem(VqWindow *treeView, int index, VqTreeViewItem *item)
 {
-    return exportGuard(0, [&] {
+    return exceptionGuard(0, [&] {
         const TreeView *view = TreeView::from(fromHandle(treeView));
         if (!view || !item || index < 0 || static_cast<size_t>(index) >= view->size())
             return 0;
@@ -99,7 +100,7 @@ VELQUIN_API int VELQUIN_CALL VqTreeViewGetItem(VqWindow *treeView, int index, Vq
 
 VELQUIN_API VqDC *VELQUIN_CALL VqCreateDC(void *pixels, int width, int height, int rowSize, int bitsPerPixel)
 {
-    return exportGuard(static_cast<VqDC *>(nullptr), [&] {
+    return exceptionGuard(static_cast<VqDC *>(nullptr), [&] {
         return reinterpret_cast<VqDC *>(velquin::platform::create_device_context(pixels, width, height, rowSize, bitsPerPixel));
     });
 }
@@ -111,7 +112,7 @@ VELQUIN_API void VELQUIN_CALL VqDeleteDC(VqDC *dc)
 
 VELQUIN_API int VELQUIN_CALL VqSetStretchBltMode(VqDC *dc, int mode)
 {
-    return exportGuard(0, [&] { return velquin::platform::set_stretch_mode(fromHandle(dc), mode); });
+    return exceptionGuard(0, [&] { return velquin::platform::set_stretch_mode(fromHandle(dc), mode); });
 }
 
 VELQUIN_API void VELQUIN_CALL VqSetMessageBoxHandler(VqMessageBoxHandler handler, void *userData)

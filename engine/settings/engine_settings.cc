@@ -1,13 +1,13 @@
 #include "engine/settings/engine_settings.h"
 
-#include <Error.h>
 #include <GlobalParams.h>
 #include <SplashOutputDev.h>
 
 #include <atomic>
 
 #include "engine/settings/cjk_named_fonts.h"
-#include "engine/settings/poppler_replacements.h"
+#include "engine/poppler_replacements/error_callback.h"
+#include "engine/poppler_replacements/redirection.h"
 #include "platform/file_system.h"
 #include "platform/locations.h"
 
@@ -27,9 +27,6 @@ struct SettingsHolder {
     std::atomic<int> depth{0};
     bool activated = false;
     GlobalParams *hostParams = nullptr;
-    // The error callback the host last set through the engine's replacement, if it did.
-    ErrorCallback hostErrorCallback = nullptr;
-    bool hostErrorCallbackSeen = false;
 
     SettingsHolder()
     {
@@ -83,26 +80,12 @@ void deactivate()
     h.activated = false;
 }
 
-// The host's error callback can be put aside only when the engine knows it: every setting of
-// it came through the engine's replacement, or one did since libvelquin was loaded. Otherwise
-// (a host that set one before it loaded libvelquin) it stays; the quiet settings still silence
-// poppler's default output.
-bool errorCallbackKnown()
-{
-    return replacedFromTheStart(Replaced::SetErrorCallback) || holder.hostErrorCallbackSeen;
-}
-
-void popplerSetErrorCallback(ErrorCallback callback)
-{
-    if (const auto original = popplerOriginalAs<void (*)(ErrorCallback)>(Replaced::SetErrorCallback))
-        original(callback);
-}
-
 } // namespace
 
 int initGlobalParams()
 {
     EngineSettings &s = holder.settings;
+    reportReplacementTroubleOnce();
     if (holder.depth > 0)
         activate();
     else if (!globalParams)
@@ -110,10 +93,8 @@ int initGlobalParams()
     if (holder.setUp)
         return 1;
     holder.setUp = true;
-    s.continuousView = false;
     s.params->setupBaseFonts(nullptr);
-    s.enableT1lib = s.enableFreeType = s.antialias = true;
-    s.errQuiet = false;
+    s.enableFreeType = s.antialias = true;
 
     registerCjkNamedFonts(platform::fonts_folder());
     return 1;
@@ -123,8 +104,7 @@ EngineScope::EngineScope()
 {
     if (holder.depth++ > 0)
         return;
-    if (errorCallbackKnown())
-        popplerSetErrorCallback(nullptr);
+    putHostErrorCallbackAside();
     if (holder.setUp)
         activate();
 }
@@ -134,8 +114,7 @@ EngineScope::~EngineScope()
     if (--holder.depth > 0)
         return;
     deactivate();
-    if (errorCallbackKnown())
-        popplerSetErrorCallback(holder.hostErrorCallback);
+    giveHostErrorCallbackBack();
 }
 
 bool engineCallRunning()
@@ -180,15 +159,3 @@ const std::string *findNamedCIDFontTT(const std::string &name)
 }
 
 } // namespace velquin
-
-// Poppler's setErrorCallback, replaced so that the engine knows the host's callback and can
-// give it back after an engine call; the host's setting takes effect at once, or when the
-// engine call in progress ends.
-void setErrorCallback(ErrorCallback callback)
-{
-    const bool engineQuiets = velquin::engineCallRunning() && velquin::errorCallbackKnown();
-    velquin::holder.hostErrorCallback = callback;
-    velquin::holder.hostErrorCallbackSeen = true;
-    if (!engineQuiets)
-        velquin::popplerSetErrorCallback(callback);
-}

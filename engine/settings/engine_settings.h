@@ -16,20 +16,11 @@ class SplashOutputDev;
 
 namespace velquin {
 
-enum class TextEol { Unix, Dos, Mac };
-
 struct EngineSettings {
     GlobalParams *params = nullptr; // engineGlobalParams; owned by this object until activated
-    TextEol textEOL = TextEol::Dos; // read by nothing: the text device writes CR LF itself
     bool textPageBreaks = true;
-    bool textKeepTinyChars = false; // read by nothing: poppler's text page has no such switch
-    std::string initialZoom = "125"; // read by nothing: no viewer
-    bool continuousView = false; // read by nothing: no viewer
-    bool enableT1lib = true; // read by nothing: the raster device has only FreeType
     bool enableFreeType = true;
     bool antialias = true;
-    bool mapNumericCharNames = true; // read by nothing: poppler has no such switch
-    bool errQuiet = false; // read by nothing: poppler's own switch is set beside it
     // Named CID display fonts (TrueType): font name, as the document's bytes, to file path.
     std::map<std::string, std::string> namedCIDFontsTT;
 };

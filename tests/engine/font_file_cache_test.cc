@@ -9,13 +9,16 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/devices/text_output_dev.h"
+#include "engine/poppler_replacements/encryption_dispatch.h"
 #include "engine/settings/engine_settings.h"
-#include "engine/settings/font_file_cache.h"
-#include "engine/settings/poppler_replacements.h"
+#include "engine/poppler_replacements/font_file_cache.h"
+#include "engine/poppler_replacements/redirection.h"
+#include "letter_font_fixture.h"
 #include "pdf_builder.h"
 #include "temp_dir.h"
 #include "text_fixtures.h"
@@ -65,6 +68,7 @@ struct Pages {
 Pages interpret(const std::string &pdf, bool cached)
 {
     velquin::initGlobalParams();
+    const velquin::EngineOpening engines;
     PDFDoc doc(std::make_unique<GooString>(pdf));
     std::unique_ptr<FontFileCache> cache(cached ? new FontFileCache : nullptr);
     const long before = fontFileReadsForTesting(), checksBefore = velquin::fontKindChecksForTesting();
@@ -127,6 +131,44 @@ TEST(FontFileCache, EveryExportKeepsItsOwnForTheCall)
     ClosePDF(doc);
 }
 
+// Page 1's text, read with the engine's text device on a document opened by the engine or not.
+std::u16string firstPageText(const std::string &pdf, bool byTheEngine)
+{
+    std::unique_ptr<PDFDoc> doc;
+    {
+        std::optional<velquin::EngineOpening> engines;
+        if (byTheEngine)
+            engines.emplace();
+        doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(pdf));
+    }
+    std::u16string text;
+    velquin::TextOutputDev device(appendUnits, &text, false, false);
+    doc->displayPage(&device, 1, 72, 72, 0, false, true, false);
+    return text;
+}
+
+TEST(FontFileCache, KnowsTheEnginesDocumentsByTheirOpeningAndNoHostDocument)
+{
+    testpdf::TempDir dir;
+    const std::string a = dir.file("a.pdf"), z = dir.file("z.pdf");
+    ASSERT_TRUE(testpdf::writeLetterDocument(a, 'A'));
+    ASSERT_TRUE(testpdf::writeLetterDocument(z, 'Z'));
+    velquin::initGlobalParams();
+    const FontFileCache cache;
+    // Each document is deleted before the next is opened, so the next may well lie at its address.
+    for (const bool byTheEngine : {true, false}) {
+        for (const auto &[pdf, letters] : {std::pair{a, u"AAA"}, std::pair{z, u"ZZZ"}, std::pair{a, u"AAA"}})
+            EXPECT_NE(firstPageText(pdf, byTheEngine).find(letters), std::u16string::npos)
+                << pdf << (byTheEngine ? ", the engine's" : ", a host's");
+    }
+    // A host's document is read afresh each time, inside a cache too.
+    const long before = fontFileReadsForTesting();
+    firstPageText(z, false);
+    firstPageText(z, false);
+    EXPECT_EQ(fontFileReadsForTesting() - before, 2);
+    EXPECT_EQ(cache.entries(), 3u); // one program for each of the engine's three documents
+}
+
 std::vector<unsigned char> bytes(size_t n, unsigned char v)
 {
     return std::vector<unsigned char>(n, v);
@@ -134,7 +176,7 @@ std::vector<unsigned char> bytes(size_t n, unsigned char v)
 
 FontFileCache::Key key(int num, long long offset = 100)
 {
-    return FontFileCache::Key{nullptr, num, 0, 1, 0, offset};
+    return FontFileCache::Key{1, num, 0, 1, 0, offset};
 }
 
 TEST(FontFileCache, KeepsTheMostRecentlyReadWithinItsBudget)

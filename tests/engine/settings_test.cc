@@ -85,7 +85,6 @@ TEST(Settings, BuiltWithoutPopplerDataAndActivatedOnce)
     ASSERT_NE(s.params, nullptr);
     EXPECT_EQ(s.params->getTextEncodingName(), "Latin1");
     EXPECT_TRUE(s.antialias && s.enableFreeType);
-    EXPECT_EQ(s.textEOL, TextEol::Dos);
     EXPECT_TRUE(s.textPageBreaks);
     // No language-support data of poppler's own is registered.
     const GooString gb1("Adobe-GB1");

@@ -8,11 +8,15 @@
 #include <goo/GooString.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "engine/settings/poppler_replacements.h"
+#include "engine/poppler_replacements/redirection.h"
 #include "pdf_builder.h"
-#include "engine/settings/encryption_dispatch.h"
+#include "engine/poppler_replacements/encryption_dispatch.h"
 #include "pubsec_fixture.h"
+#include "temp_dir.h"
+#include "velquin.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -47,6 +51,35 @@ TEST(UnreachableDispatch, APublicKeyDocumentGetsOneMessageNamingTheLinkOrder)
     EXPECT_THAT(m, Not(HasSubstr("\n")));
     EXPECT_THAT(m, HasSubstr("certificate holders"));
     EXPECT_THAT(m, HasSubstr("-lvelquin before -lpoppler"));
+}
+
+} // namespace
+
+namespace {
+
+void VELQUIN_CALL keepMessage(const char *text, void *messages)
+{
+    static_cast<std::vector<std::string> *>(messages)->push_back(text);
+}
+
+// A redirection that failed at load (or a page left writable) is said once, at the next open.
+TEST(UnreachableDispatch, AFailedRedirectionIsReportedOnce)
+{
+    testpdf::PdfBuilder pdf;
+    pdf.addPage(testpdf::PageContent{});
+    const testpdf::TempDir dir;
+    ASSERT_TRUE(pdf.write(dir.file("plain.pdf")));
+    std::vector<std::string> messages;
+    VqSetMessageBoxHandler(keepMessage, &messages);
+    velquin::setReplacementTroubleForTesting("libvelquin could not redirect");
+    for (int i = 0; i < 2; ++i) {
+        const VqHandle doc = OpenPDF(dir.file("plain.pdf").c_str(), nullptr);
+        EXPECT_GT(doc, 0);
+        ClosePDF(doc);
+    }
+    VqSetMessageBoxHandler(nullptr, nullptr);
+    velquin::setReplacementTroubleForTesting("");
+    EXPECT_EQ(messages, std::vector<std::string>{"libvelquin could not redirect"});
 }
 
 } // namespace

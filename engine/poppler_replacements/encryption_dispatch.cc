@@ -1,10 +1,11 @@
 // Which security handler opens an encrypted document. Poppler knows only its password handler
 // and refuses "Adobe.PubSec"; this definition of PDFDoc::checkEncryption replaces poppler's
-// exported one (see poppler_replacements.h). For the engine's documents (those
-// opened while an engine call runs) "Standard" goes on to poppler's own check, the public-key
-// filter to the engine's handler, and any other filter is refused without a word; a host's
-// own documents get poppler's check.
-#include "engine/settings/encryption_dispatch.h"
+// exported one (see redirection.h). For the engine's own documents (EngineOpening)
+// "Standard" goes on to poppler's own check, the public-key filter to the engine's handler,
+// and any other filter is refused without a word; a host's documents get poppler's check.
+// Poppler checks every document it opens here, once: the font cache learns of each opened
+// document here too.
+#include "engine/poppler_replacements/encryption_dispatch.h"
 
 #include <PDFDoc.h>
 #include <XRef.h>
@@ -14,14 +15,15 @@
 #include <memory>
 #include <optional>
 
-#include "engine/settings/engine_settings.h"
-#include "engine/settings/poppler_replacements.h"
+#include "engine/poppler_replacements/font_file_cache.h"
+#include "engine/poppler_replacements/redirection.h"
 #include "platform/message_box.h"
 #include "pubsec/encryption_copy.h"
-#include "pubsec/public_key_security_handler.h"
 #include "pubsec/security_handler.h"
 
 namespace {
+
+thread_local bool tEngineOpening = false;
 
 // Poppler keeps up to 32 key bytes; the handlers served here derive at most 16 that count.
 constexpr int kMaxInstalledKeyLength = 16;
@@ -56,9 +58,21 @@ bool velquin::reportUnreachablePublicKeyDispatch(PDFDoc *doc)
     return true;
 }
 
+velquin::EngineOpening::EngineOpening() : previous_(tEngineOpening)
+{
+    tEngineOpening = true;
+}
+
+velquin::EngineOpening::~EngineOpening()
+{
+    tEngineOpening = previous_;
+}
+
 bool PDFDoc::checkEncryption(const std::optional<GooString> &ownerPassword, const std::optional<GooString> &userPassword)
 {
-    if (!velquin::engineCallRunning())
+    const bool engines = tEngineOpening || velquin::keyForOpening();
+    velquin::noteDocumentOpened(getXRef(), engines);
+    if (!engines)
         return popplerCheckEncryption(this, ownerPassword, userPassword);
     // A copy of a document already open decrypts as the original does; nothing is checked twice.
     if (const velquin::DocumentKey *key = velquin::keyForOpening()) {
@@ -77,8 +91,8 @@ bool PDFDoc::checkEncryption(const std::optional<GooString> &ownerPassword, cons
         return false;
 
     // The passwords play no part: the handler's constructor searched the certificate store.
-    const std::unique_ptr<velquin::SecurityHandler> handler(velquin::SecurityHandler::make(this, &encrypt));
-    if (!handler || !static_cast<velquin::PublicKeySecurityHandler *>(handler.get())->isOk())
+    const std::unique_ptr<velquin::SecurityHandler> handler = velquin::SecurityHandler::make(this, &encrypt);
+    if (!handler || !handler->isOk())
         return false;
     // A key length from the document can be anything; poppler indexes its key buffer with it.
     const int keyLength = std::clamp(handler->getFileKeyLength(), 0, kMaxInstalledKeyLength);

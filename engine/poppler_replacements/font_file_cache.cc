@@ -1,11 +1,13 @@
-#include "engine/settings/font_file_cache.h"
+#include "engine/poppler_replacements/font_file_cache.h"
 
 #include <GfxFont.h>
 #include <XRef.h>
 
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 
-#include "engine/settings/poppler_replacements.h"
+#include "engine/poppler_replacements/redirection.h"
 
 namespace velquin {
 
@@ -16,20 +18,45 @@ thread_local long tOriginalReads = 0, tOriginalKindChecks = 0;
 // The font makeFont is making on this thread, for getFontType, which is not told.
 thread_local Ref tFontBeingMade = Ref::INVALID();
 
+// The number of each opened document, by the address of its cross-reference table, for the
+// engine's documents; a host's document at an address replaces the entry with none.
+struct OpenedDocuments {
+    std::mutex mutex;
+    unsigned long long last = 0;
+    std::unordered_map<const XRef *, unsigned long long> numbers; // 0: a host's document
+};
+
+OpenedDocuments &openedDocuments()
+{
+    static OpenedDocuments opened;
+    return opened;
+}
+
+unsigned long long engineDocumentNumber(const XRef *xref)
+{
+    OpenedDocuments &opened = openedDocuments();
+    const std::lock_guard lock(opened.mutex);
+    const auto it = opened.numbers.find(xref);
+    return it == opened.numbers.end() ? 0 : it->second;
+}
+
 // Generations of real objects have at most five digits; poppler names a font that is not an
 // object of its own with a generation above them.
 constexpr int kMaxObjectGeneration = 99999;
 
-// The key of object `id` in `xref`, or nothing when it cannot be placed (a number outside the
-// table, a made-up reference, an object changed in memory).
+// The key of object `id` in `xref`, or nothing when it cannot be placed (a host's document, a
+// number outside the table, a made-up reference, an object changed in memory).
 std::optional<FontFileCache::Key> keyOf(XRef *xref, Ref id)
 {
     if (!xref || id.num < 0 || id.num >= xref->getNumObjects() || id.gen < 0 || id.gen > kMaxObjectGeneration)
         return std::nullopt;
+    const unsigned long long document = engineDocumentNumber(xref);
+    if (document == 0)
+        return std::nullopt;
     const XRefEntry *entry = xref->getEntry(id.num, false);
     if (!entry || entry->type == xrefEntryNone || entry->getFlag(XRefEntry::Updated))
         return std::nullopt;
-    return FontFileCache::Key{xref, id.num, id.gen, static_cast<int>(entry->type), entry->gen, static_cast<long long>(entry->offset)};
+    return FontFileCache::Key{document, id.num, id.gen, static_cast<int>(entry->type), entry->gen, static_cast<long long>(entry->offset)};
 }
 
 std::optional<FontFileCache::Key> programKey(const GfxFont *font, XRef *xref)
@@ -42,15 +69,22 @@ std::optional<FontFileCache::Key> programKey(const GfxFont *font, XRef *xref)
 
 } // namespace
 
+void noteDocumentOpened(const XRef *xref, bool engines)
+{
+    OpenedDocuments &opened = openedDocuments();
+    const std::lock_guard lock(opened.mutex);
+    opened.numbers[xref] = engines ? ++opened.last : 0;
+}
+
 bool FontFileCache::Key::operator==(const Key &other) const
 {
-    return xref == other.xref && num == other.num && gen == other.gen && entryType == other.entryType && entryGen == other.entryGen &&
-        entryOffset == other.entryOffset;
+    return document == other.document && num == other.num && gen == other.gen && entryType == other.entryType &&
+        entryGen == other.entryGen && entryOffset == other.entryOffset;
 }
 
 size_t FontFileCache::KeyHash::operator()(const Key &key) const
 {
-    size_t h = std::hash<const void *>()(key.xref);
+    size_t h = std::hash<unsigned long long>()(key.document);
     for (const long long v : {static_cast<long long>(key.num), static_cast<long long>(key.gen), key.entryOffset})
         h = h * 1000003u ^ std::hash<long long>()(v);
     return h;
@@ -118,7 +152,7 @@ long fontKindChecksForTesting()
 
 } // namespace velquin
 
-// Replaces poppler's exported definition (see font_file_cache.h and poppler_replacements.h).
+// Replaces poppler's exported definition (see font_file_cache.h and redirection.h).
 std::optional<std::vector<unsigned char>> GfxFont::readEmbFontFile(XRef *xref)
 {
     using Original = std::optional<std::vector<unsigned char>> (*)(GfxFont *, XRef *);

@@ -4,19 +4,20 @@
 // a font decodes the start of its embedded program to tell its kind (GfxFont::getFontType) and,
 // for a simple font, the whole program to learn its built-in encoding (readEmbFontFile). On
 // text, most of a page's time can go there. The engine defines these again, and makeFont to
-// know which font is being made (poppler_replacements.h): while a FontFileCache lives on the
-// calling thread, what poppler's originals found is kept, keyed by the document's
-// cross-reference table, the object (the font program, or the font) and where that object
-// lies in the file, and a later call for the same object gets the same answer. On a thread
-// with no cache, for a font that is not an object of its own, and for a read that fails, the
-// originals run as if the engine were not there.
+// know which font is being made (redirection.h): while a FontFileCache lives on the
+// calling thread, what poppler's originals found for the engine's own documents is kept,
+// keyed by the document (a number given at its opening, never reused), the object (the font
+// program, or the font) and where that object lies in the file, and a later call for the same
+// object gets the same answer. On a thread with no cache, for a host's document, for a font
+// that is not an object of its own, and for a read that fails, the originals run as if the
+// engine were not there.
 //
 // Every export keeps one on its thread (exportGuard) and every page worker one of its own, so
 // a cache never outlives the documents it has seen and is never shared between threads.
 //
 //   { const FontFileCache fonts; doc->displayPage(...); doc->displayPage(...); }
-#ifndef VELQUIN_ENGINE_SETTINGS_FONT_FILE_CACHE_H
-#define VELQUIN_ENGINE_SETTINGS_FONT_FILE_CACHE_H
+#ifndef VELQUIN_ENGINE_POPPLER_REPLACEMENTS_FONT_FILE_CACHE_H
+#define VELQUIN_ENGINE_POPPLER_REPLACEMENTS_FONT_FILE_CACHE_H
 
 #include <GfxFont.h>
 
@@ -31,10 +32,10 @@ namespace velquin {
 
 class FontFileCache {
 public:
-    // Where a font program's object lies: the table it was read through, its number and
+    // Where a font program's object lies: the document it was read from, its number and
     // generation, and its cross-reference entry (type and offset, or object stream and index).
     struct Key {
-        const XRef *xref;
+        unsigned long long document;
         int num, gen;
         int entryType, entryGen;
         long long entryOffset;
@@ -86,6 +87,11 @@ private:
     std::unordered_map<Key, std::list<Entry>::iterator, KeyHash> index_;
     std::unordered_map<Key, FontKind, KeyHash> kinds_;
 };
+
+// Gives the document whose cross-reference table is `xref` a number of its own, and says
+// whether it is one of the engine's (only those are cached). Poppler's opening of every
+// document calls it, so a table at the address of one deleted earlier is a new document.
+void noteDocumentOpened(const XRef *xref, bool engines);
 
 // How many times poppler's own readEmbFontFile and getFontType ran on this thread; for tests.
 long fontFileReadsForTesting();

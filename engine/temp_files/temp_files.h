@@ -1,6 +1,6 @@
 // The engine's short-lived files, in its own sub-folder of the temporary folder.
-#ifndef VELQUIN_ENGINE_SETTINGS_TEMP_FILES_H
-#define VELQUIN_ENGINE_SETTINGS_TEMP_FILES_H
+#ifndef VELQUIN_ENGINE_TEMP_FILES_TEMP_FILES_H
+#define VELQUIN_ENGINE_TEMP_FILES_TEMP_FILES_H
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "engine/settings/temp_files.h"
+#include "engine/temp_files/temp_files.h"
 
 #include <goo/GooString.h>
 
