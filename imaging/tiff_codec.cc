@@ -1,4 +1,7 @@
+#include <stdio_ext.h>
+#include <sys/stat.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -176,24 +179,81 @@ bool encode_tiff(const Image &image, FILE *out)
     return ok;
 }
 
-bool MultiPageTiff::append(const Image &image)
+bool tiff_page_fits(const Image &image)
 {
-    if (!out_ || !image.is_valid())
-        return false;
-    if (!tif_) {
+    const int compression = compressionFor(image);
+    if (compression >= COMPRESSION_CCITTRLE && compression <= COMPRESSION_CCITTFAX4)
+        return image.bpp() == 1 && image.is_grey();
+    return compression != COMPRESSION_JPEG || (image.width() <= kMaxJpegSide && image.height() <= kMaxJpegSide);
+}
+
+MultiPageTiff::Appended MultiPageTiff::append(const Image &image)
+{
+    if (failed_ || !out_)
+        return Appended::Failed;
+    if (!image.is_valid() || !tiff_page_fits(image))
+        return Appended::Refused;
+    if (!tif_)
         tif_ = openStream(out_);
-        if (!tif_) {
-            failed_ = true;
-            return false;
-        }
+    // Each finished page reaches the file at once, so that readers see the file grow.
+    struct stat st;
+    if (!tif_ || !writeDirectory(tif_, image, pages_ + 1) || std::fflush(out_) != 0 || fstat(fileno(out_), &st) != 0) {
+        cutBack();
+        return Appended::Failed;
     }
     ++pages_;
-    if (!writeDirectory(tif_, image, pages_)) {
-        failed_ = true;
-        return false;
+    completeEnd_ = st.st_size;
+    return Appended::Yes;
+}
+
+namespace {
+
+// A 2- or 4-byte number of the file in its byte order.
+uint32_t readNumber(int fd, off_t at, bool little, int bytes)
+{
+    uint8_t b[4] = {};
+    if (pread(fd, b, static_cast<size_t>(bytes), at) != bytes)
+        return 0;
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | b[little ? bytes - 1 - i : i];
+    return v;
+}
+
+} // namespace
+
+void MultiPageTiff::cutBack()
+{
+    failed_ = true;
+    if (tif_) {
+        TIFFCleanup(tif_); // frees without writing the broken page's directory
+        tif_ = nullptr;
     }
-    // Each finished page reaches the file at once, so that readers see the file grow.
-    return std::fflush(out_) == 0;
+    __fpurge(out_); // what the stream still buffers belongs to the broken page
+    const int fd = fileno(out_);
+    if (ftruncate(fd, completeEnd_) != 0)
+        return;
+    fseeko(out_, completeEnd_, SEEK_SET);
+    if (pages_ == 0)
+        return;
+    // The last complete directory may already link to the broken one: it becomes the last.
+    uint8_t order[2] = {};
+    if (pread(fd, order, 2, 0) != 2)
+        return;
+    const bool little = order[0] == 'I';
+    off_t directory = readNumber(fd, 4, little, 4);
+    for (int page = 0; page < pages_ && directory > 0; ++page) {
+        const off_t link = directory + 2 + 12 * static_cast<off_t>(readNumber(fd, directory, little, 2));
+        const off_t next = readNumber(fd, link, little, 4);
+        if (next == 0)
+            return;
+        if (next + 2 > completeEnd_) {
+            const uint8_t zero[4] = {};
+            (void)!pwrite(fd, zero, 4, link);
+            return;
+        }
+        directory = next;
+    }
 }
 
 bool MultiPageTiff::finish()

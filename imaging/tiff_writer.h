@@ -13,6 +13,12 @@ typedef struct tiff TIFF;
 
 namespace velquin::imaging {
 
+// Most pixels a side of a JPEG-compressed page (libjpeg's limit).
+constexpr int kMaxJpegSide = 65500;
+
+// Whether a page of this size and depth can be written with the image's TIFF compression.
+bool tiff_page_fits(const Image &image);
+
 // Pages appended one at a time to a multi-page file: each page is written to the stream as
 // soon as it is appended (subfile type 2, page name "Page N", page number N in both halves).
 // Nothing at all is written before the first page, so a file without pages stays empty.
@@ -24,17 +30,25 @@ public:
     MultiPageTiff(const MultiPageTiff &) = delete;
     MultiPageTiff &operator=(const MultiPageTiff &) = delete;
 
-    // False when the page could not be written; later pages are still tried.
-    bool append(const Image &image);
-    // Completes the file; false when anything failed. Further calls do nothing.
+    enum class Appended {
+        Yes,
+        Refused, // a page the file cannot hold (too large for its compression): nothing written
+        Failed, // writing failed: the file ends with the pages before, and takes no more
+    };
+    Appended append(const Image &image);
+    // Completes the file; false when writing failed. Further calls do nothing.
     bool finish();
     int pages() const { return pages_; }
 
 private:
+    // Cuts the file back to its complete pages.
+    void cutBack();
+
     FILE *out_;
     TIFF *tif_ = nullptr;
     int pages_ = 0;
     bool failed_ = false;
+    long long completeEnd_ = 0; // the file's size after its last complete page
 };
 
 } // namespace velquin::imaging

@@ -241,6 +241,10 @@ VELQUIN_API int VELQUIN_CALL SetRCPath(const char *path);
  * Every file records the resolutions (PNG and BMP in pixels per metre, JPEG as density in
  * dots per inch, TIFF as X and Y resolution in inches, PCX in its header).
  */
+/* The limits above, for callers that tell why a page has no file. */
+#define VQ_MAX_PAGE_RASTER_BYTES 1073741824LL /* a page whose raster would pass this is refused */
+#define VQ_PAGE_NUMBER_DIGITS 4 /* least digits of the page number in a file name */
+#define VQ_MAX_JPEG_SIDE 65500 /* most pixels a side of a JPEG file or a JPEG-compressed TIFF page */
 VELQUIN_API int VELQUIN_CALL PDF2BMP(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage,
                                      ProgressCallback callback);
 VELQUIN_API int VELQUIN_CALL PDF2BMPW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage,
@@ -276,10 +280,22 @@ VELQUIN_API int VELQUIN_CALL PDF2JPGW(VqHandle doc, const VqWChar *outDir, const
  * 8 bits LZW, 24 bits JPEG at quality 100); above 5 means 24-bit JPEG at quality 100.
  * `bitsPerPixel` 1 (black and white), 8 (grey) or anything else for 24 (colour).
  * With `multiPage` non-zero all pages go into one file "<outDir>/<prefix>.tif" (no prefix:
- * a file named ".tif"), each page written as soon as it is rendered, at most 10,240 pages
- * (later ones are rendered and counted, not added); a run that renders no page leaves that
- * file empty (0 bytes).
+ * a file named ".tif"), each page written as soon as it is rendered, at most
+ * VQ_MAX_MULTIPAGE_PAGES pages; a run that renders no page leaves that file empty (0 bytes).
+ * Only pages in the file count: later pages, and a page the file cannot hold (JPEG-compressed,
+ * wider or taller than VQ_MAX_JPEG_SIDE), are left out and the run goes on. When writing
+ * fails (a full disk, or the 4 GiB a TIFF file holds) the run stops, the file keeps the pages
+ * complete before the failure, and the result is -1; a file that cannot be opened gives -1
+ * before the first page.
  */
+#define VQ_TIFF_BY_DEPTH 0
+#define VQ_TIFF_NONE 1
+#define VQ_TIFF_CCITT_RLE 2
+#define VQ_TIFF_CCITT_G3 3
+#define VQ_TIFF_CCITT_G4 4 /* 2 to 4: 1-bit pages */
+#define VQ_TIFF_LZW 5
+#define VQ_TIFF_JPEG 6 /* and any value above: 24-bit pages */
+#define VQ_MAX_MULTIPAGE_PAGES 10240
 VELQUIN_API int VELQUIN_CALL PDF2TIF(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage,
                                      ProgressCallback callback, unsigned int compression, int bitsPerPixel, int multiPage);
 VELQUIN_API int VELQUIN_CALL PDF2TIFW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage,
@@ -339,6 +355,8 @@ VELQUIN_API int VELQUIN_CALL RenderDC(VqDC *hdc, VqHandle doc, int page, int dpi
  * it) before each page that is converted: skipped entries count, but get no call. When it
  * returns 0 the conversion stops before that page; what was written stays.
  */
+#define VQ_PAGE_LIST_CAPACITY 2048 /* most pages of an expanded list */
+#define VQ_PAGE_LIST_ENTRY_MAX 15 /* most characters of an entry */
 
 /*
  * Writes the text of the listed pages, in reading order, to one UTF-16LE file: each line's
@@ -390,12 +408,13 @@ VELQUIN_API int VELQUIN_CALL PDF2TXTW(VqHandle doc, const char *pageList, const 
  * stopped it, or when the list gave no page: a single positioned file then holds its header
  * and footer only); -1 for a null handle, a null or empty file name (nothing is created), for
  * the positioned layout an Images folder that neither exists nor can be made (a missing or
- * read-only output folder, a file named Images in the way), or, for the positioned single
+ * read-only output folder), or, for the positioned single
  * file, a file that cannot be opened; nothing is converted then. -1 too, before anything is
  * written, when a file the call would write is the document itself (the single file, a page
  * file, or a file of the Images folder named as the images are) or a page file's name is too
  * long for the file system; and -1 when some of the HTML could not be written (a full disk).
- * The flowing layout converts without its Images folder (the images are then left out) and
+ * With a file named Images in the way both layouts convert, the images left out. The
+ * flowing layout converts without its Images folder (the images are then left out) and
  * returns -1 once the list is done when a page file could not be opened (a missing or
  * read-only output folder). Positioned page files that cannot be opened are left out. The
  * callback may be null. PDF2HTMW takes the file name as UTF-16; the page list stays narrow.

@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,9 +8,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/certificate_store.h"
 #include "platform/file_identity.h"
+#include "staged_output.h"
 
 namespace cli {
 
@@ -87,6 +90,11 @@ VqHandle openInput(const Invocation &inv)
     const std::string &path = inv.args.at(0);
     if (access(path.c_str(), R_OK) != 0) {
         complain("cannot read " + path);
+        return 0;
+    }
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        complain(path + " is a folder, not a PDF");
         return 0;
     }
     if (inv.has("rc"))
@@ -179,6 +187,88 @@ int VELQUIN_CALL countProgress(int first, int last, int current)
 
 } // namespace
 
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// A number as atoi reads it, saturated at the int range.
+long long listNumber(std::string_view s)
+{
+    s = trimmed(s);
+    const bool negative = !s.empty() && s.front() == '-';
+    if (!s.empty() && (s.front() == '+' || s.front() == '-'))
+        s.remove_prefix(1);
+    long long value = 0;
+    for (size_t i = 0; i < s.size() && s[i] >= '0' && s[i] <= '9' && value <= 2147483647LL; ++i)
+        value = value * 10 + (s[i] - '0');
+    value = std::min(value, negative ? 2147483648LL : 2147483647LL);
+    return negative ? -value : value;
+}
+
+} // namespace
+
+bool listNamesPage(const std::string &list, int pageCount)
+{
+    long long room = kListCapacity; // the expanded list keeps its first kListCapacity pages
+    std::string_view rest(list);
+    while (room > 0) {
+        const size_t comma = rest.find(',');
+        const std::string_view entry = trimmed(rest.substr(0, comma));
+        if (!entry.empty() && entry.size() <= kListEntryMax && entry.front() != '-') {
+            const size_t dash = entry.find('-');
+            const long long first = listNumber(entry.substr(0, dash));
+            const std::string_view end = dash == std::string_view::npos ? std::string_view() : trimmed(entry.substr(dash + 1));
+            const long long last = end.empty() ? first : listNumber(end);
+            if (last >= first) {
+                const long long kept = std::min(last, first + room - 1);
+                if (first <= pageCount && kept >= 1)
+                    return true;
+                room -= kept - first + 1;
+            }
+        }
+        if (comma == std::string_view::npos)
+            break;
+        rest.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+int checkListConversion(const Invocation &inv, int pageCount, const std::vector<std::string> &outputs)
+{
+    if (pageCount == 0) {
+        complain(inv.args.at(0) + " has no pages");
+        return kExitFailed;
+    }
+    if (inv.has("pages") && !listNamesPage(inv.get("pages"), pageCount)) {
+        complain("the page list names no page of " + inv.args.at(0) + " (it has " + pagesText(pageCount) + ")");
+        return kExitUsage;
+    }
+    return complainIfInput(inv, outputs) ? kExitFailed : kExitOk;
+}
+
+int closeWith(VqHandle doc, int status)
+{
+    ClosePDF(doc);
+    return status;
+}
+
+std::string pagesText(int count)
+{
+    return std::to_string(count) + (count == 1 ? " page" : " pages");
+}
+
 ListRun runPageLists(const Invocation &inv, int pageCount, const ListConversion &convert)
 {
     shownProgress = progressCallback();
@@ -200,19 +290,21 @@ ListRun runPageLists(const Invocation &inv, int pageCount, const ListConversion 
     return run;
 }
 
-int listRunStatus(const Invocation &inv, const ListRun &run, int pageCount, const std::string &failure)
+int listRunStatus(const ListRun &run, StagedOutput *output, const std::string &failure)
 {
     if (run.result != 0) {
+        if (output)
+            output->discard();
         complain(failure);
+        return kExitFailed;
+    }
+    if (output && !output->commit()) {
+        complain("cannot put the converted pages in place of " + output->target());
         return kExitFailed;
     }
     if (run.stopped) {
         complain("stopped; the pages converted so far stay");
         return kExitStopped;
-    }
-    if (run.converted == 0 && pageCount > 0) {
-        complain("the page list names no page of " + inv.args.at(0) + " (it has " + std::to_string(pageCount) + " pages)");
-        return kExitFailed;
     }
     return kExitOk;
 }

@@ -63,8 +63,25 @@ ProgressCallback progressCallback();
 // Whether Ctrl-C stopped the conversion; ends the progress bar line either way.
 bool finishProgress();
 
-// Most pages a page list holds.
-constexpr int kListCapacity = 2048;
+// Most pages a page list holds, and most characters of one entry (see the header).
+constexpr int kListCapacity = VQ_PAGE_LIST_CAPACITY;
+constexpr size_t kListEntryMax = VQ_PAGE_LIST_ENTRY_MAX;
+
+// Whether the page list names a page of a document of `pageCount` pages, as the list
+// conversions read it.
+bool listNamesPage(const std::string &list, int pageCount);
+// The checks before a list conversion creates anything: a document without pages, a --pages
+// list that names no page of the document (a usage error), an output that is the input.
+// kExitOk to go on, else the exit status, after its message.
+int checkListConversion(const Invocation &inv, int pageCount, const std::vector<std::string> &outputs);
+
+// Closes the document; returns `status`.
+int closeWith(VqHandle doc, int status);
+
+// "1 page", "2 pages".
+std::string pagesText(int count);
+
+class StagedOutput;
 
 // One call of a list conversion: the page list, whether it is the first call of the run, and
 // the progress callback to pass on. Returns the export's result.
@@ -82,8 +99,8 @@ struct ListRun {
 ListRun runPageLists(const Invocation &inv, int pageCount, const ListConversion &convert);
 
 // The exit status of a list conversion, with its one-line message: `failure` when the export
-// failed, the stop, or a list that named no page of the document.
-int listRunStatus(const Invocation &inv, const ListRun &run, int pageCount, const std::string &failure);
+// failed, or the stop. The staged output, when given, is put in place unless the export failed.
+int listRunStatus(const ListRun &run, StagedOutput *output, const std::string &failure);
 
 } // namespace cli
 

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "cli.h"
 #include "commands.h"
+#include "staged_output.h"
 
 namespace cli {
 
@@ -73,6 +75,42 @@ bool keepWhatWasAdded(const HtmlFile &file)
     return close(fd) == 0 && ok;
 }
 
+std::string folderOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool isFolder(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The one positioned file goes through a staged copy; the Images folder, when this run made
+// it, goes with a failed run.
+int runOneFile(const Invocation &inv, VqHandle doc, const std::string &output)
+{
+    StagedOutput staged;
+    if (!staged.stage(output, inv.has("append"))) {
+        complain(staged.problem());
+        return closeWith(doc, kExitFailed);
+    }
+    const std::string images = folderOf(staged.target()) + "/Images";
+    struct stat st;
+    const bool imagesBefore = lstat(images.c_str(), &st) == 0;
+    const ListRun run = runPageLists(inv, GetPageCount(doc), [&](const char *list, bool, ProgressCallback progress) {
+        return PDF2HTM(doc, list, staged.path().c_str(), 0, 0, progress);
+    });
+    ClosePDF(doc);
+    const int status = listRunStatus(run, &staged, "cannot write " + output + " or the Images folder beside it");
+    if (status == kExitFailed && !imagesBefore) {
+        std::error_code ignored;
+        std::filesystem::remove_all(images, ignored);
+    }
+    return status;
+}
+
 int runHtm(const Invocation &inv)
 {
     const VqHandle doc = openInput(inv);
@@ -82,47 +120,52 @@ int runHtm(const Invocation &inv)
     const int pageCount = GetPageCount(doc);
     const int flow = inv.has("flow");
     const int perPage = inv.has("per-page");
-    const std::vector<HtmlFile> earlier = inv.has("append") ? std::vector<HtmlFile>{} : htmlFilesBefore(output, flow || perPage, pageCount);
+    if (!isFolder(folderOf(output))) {
+        complain("cannot write " + output + ": the folder " + folderOf(output) + " does not exist");
+        return closeWith(doc, kExitFailed);
+    }
     if (!inv.has("pages") && pageCount > kListCapacity && !flow && !perPage) {
         // Several calls would stack several documents in the one file.
-        ClosePDF(doc);
         complain(inv.args.at(0) + " has more than " + std::to_string(kListCapacity) + " pages: give --pages or --per-page");
-        return kExitFailed;
+        return closeWith(doc, kExitFailed);
     }
-    // Without --pages, a long document goes in several calls (one file per page, or flowing).
+    const std::vector<std::string> files = htmlFiles(output, pageCount, flow || perPage);
+    if (const int status = checkListConversion(inv, pageCount, files))
+        return closeWith(doc, status);
+    const std::string &last = files.back();
+    if ((flow || perPage) && last.size() - (last.rfind('/') == std::string::npos ? 0 : last.rfind('/') + 1) > NAME_MAX) {
+        complain("the page files named after " + output + " would have names too long for the file system");
+        return closeWith(doc, kExitFailed);
+    }
+    if (!flow && !perPage)
+        return runOneFile(inv, doc, output);
+    const std::vector<HtmlFile> earlier = inv.has("append") ? std::vector<HtmlFile>{} : htmlFilesBefore(output, true, pageCount);
+    // Without --pages, a long document goes in several calls of one file per page.
     const ListRun run = runPageLists(inv, pageCount, [&](const char *list, bool, ProgressCallback progress) {
         return PDF2HTM(doc, list, output.c_str(), flow, perPage, progress);
     });
     ClosePDF(doc);
-    if (run.result != 0) {
-        const std::vector<std::string> files = htmlFiles(output, pageCount, flow || perPage);
-        if (complainIfInput(inv, files))
-            return kExitFailed;
-        const std::string &last = files.empty() ? output : files.back();
-        if ((flow || perPage) && last.size() - (last.rfind('/') == std::string::npos ? 0 : last.rfind('/') + 1) > NAME_MAX) {
-            complain("the page files named after " + output + " would have names too long for the file system");
-            return kExitFailed;
-        }
-    }
     for (const HtmlFile &file : earlier)
         if (!keepWhatWasAdded(file)) {
             complain("cannot replace the earlier content of " + file.path);
             return kExitFailed;
         }
-    return listRunStatus(inv, run, pageCount, "cannot write " + output + " or the Images folder beside it");
+    return listRunStatus(run, nullptr, "cannot write " + output + " or the Images folder beside it");
 }
 
 } // namespace
 
-const Command htmCommand = {"htm",
-                            "INPUT.pdf OUTPUT.html [--pages LIST] [--flow] [--per-page] [--append]",
-                            {{"pages", true, "LIST", "the pages to convert, in list order: 1,3,5-9 (default: every page)"},
-                             {"flow", false, "", "flowing paragraphs, one file a page: OUTPUT0001.html ... (default: positioned)"},
-                             {"per-page", false, "", "positioned, one file a page (default: one file)"},
-                             {"append", false, "", "append to the files (default: replace them)"}},
-                            2,
-                            2,
-                            runHtm,
-                            "Writes the pages as HTML, with their images in the Images folder beside OUTPUT.html."};
+const Command htmCommand = {
+    .name = "htm",
+    .usage = "INPUT.pdf OUTPUT.html [--pages LIST] [--flow] [--per-page] [--append]",
+    .options = {{"pages", true, "LIST", "the pages to convert, in list order: 1,3,5-9 (default: every page)"},
+                {"flow", false, "", "flowing paragraphs, one file a page: OUTPUT0001.html ... (default: positioned)"},
+                {"per-page", false, "", "positioned, one file a page (default: one file)"},
+                {"append", false, "", "append to the files (default: replace them)"}},
+    .minArgs = 2,
+    .maxArgs = 2,
+    .run = runHtm,
+    .summary = "Writes the pages as HTML, with their images in the Images folder beside OUTPUT.html.",
+};
 
 } // namespace cli

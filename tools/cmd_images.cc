@@ -6,27 +6,24 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cli.h"
 #include "commands.h"
+#include "staged_output.h"
 
 namespace cli {
 
 namespace {
 
 constexpr int kDefaultDpi = 150;
-// The exports' limits: the largest page raster they render, the most pages of a multi-page TIFF.
-constexpr double kMaxPageRasterBytes = 1 << 30;
-constexpr int kMaxMultiPages = 10240;
 
 struct ImageRun {
     int xDpi, yDpi, first, last;
     std::string prefix;
     int quality = -1, grey = 0; // jpg
-    int compression = 0, bpp = 24, multi = 0; // tif
+    int compression = VQ_TIFF_BY_DEPTH, bpp = 24, multi = 0; // tif
 };
 
 bool isFolder(const std::string &path)
@@ -44,7 +41,7 @@ bool isFile(const std::string &path, bool nonEmpty)
 std::string pageFile(const std::string &dir, const ImageRun &run, int page, const char *ext)
 {
     char number[16];
-    std::snprintf(number, sizeof number, "%04d", page);
+    std::snprintf(number, sizeof number, "%0*d", VQ_PAGE_NUMBER_DIGITS, page);
     return dir + "/" + run.prefix + number + "." + ext;
 }
 
@@ -59,21 +56,31 @@ std::string inputStem(const std::string &input)
     return name;
 }
 
+// Whether an option the command was given lies outside its range; then says so.
+bool outOfRange(const Invocation &inv, const std::string &name, int value, bool valid, const std::string &range)
+{
+    if (!inv.has(name) || valid)
+        return false;
+    complain("--" + name + " takes " + range + ", not " + std::to_string(value));
+    return true;
+}
+
 bool readOptions(const Invocation &inv, ImageRun *run)
 {
     int dpi = 0;
     if (!inv.getInt("dpi", kDefaultDpi, &dpi) || !inv.getInt("xdpi", dpi, &run->xDpi) || !inv.getInt("ydpi", dpi, &run->yDpi) ||
         !inv.getInt("first", 1, &run->first) || !inv.getInt("last", 0, &run->last) || !inv.getInt("quality", -1, &run->quality) ||
-        !inv.getInt("compression", 0, &run->compression) || !inv.getInt("bpp", 24, &run->bpp))
+        !inv.getInt("compression", VQ_TIFF_BY_DEPTH, &run->compression) || !inv.getInt("bpp", 24, &run->bpp))
         return false;
     if (run->xDpi < 1 || run->yDpi < 1) {
         complain("resolutions must be 1 dot per inch or more");
         return false;
     }
-    if (run->compression < 0) {
-        complain("--compression takes 0 to 5");
+    if (outOfRange(inv, "quality", run->quality, run->quality >= 1 && run->quality <= 100, "1 to 100") ||
+        outOfRange(inv, "bpp", run->bpp, run->bpp == 1 || run->bpp == 8 || run->bpp == 24, "1, 8 or 24") ||
+        outOfRange(inv, "compression", run->compression, run->compression >= VQ_TIFF_BY_DEPTH && run->compression <= VQ_TIFF_JPEG,
+                   std::to_string(VQ_TIFF_BY_DEPTH) + " to " + std::to_string(VQ_TIFF_JPEG)))
         return false;
-    }
     run->multi = inv.has("multipage");
     run->prefix = inv.get("prefix");
     if (run->multi && inv.command == "tif" && !inv.has("prefix"))
@@ -112,88 +119,154 @@ int VELQUIN_CALL trackProgress(int first, int last, int page)
     return go;
 }
 
-// Bits a pixel of the raster the export renders, as it maps the options.
+// Bits a pixel of the raster the export renders, by the header's depth rules.
 int rasterBits(const std::string &command, const ImageRun &r)
 {
     if (command == "jpg")
         return r.grey ? 8 : 24;
     if (command != "tif")
         return 24;
-    if (r.compression >= 2 && r.compression <= 4)
+    if (r.compression >= VQ_TIFF_CCITT_RLE && r.compression <= VQ_TIFF_CCITT_G4)
         return 1;
-    if (r.compression > 5)
+    if (r.compression >= VQ_TIFF_JPEG)
         return 24;
     return r.bpp == 1 || r.bpp == 8 ? r.bpp : 24;
 }
 
-// Whether a page of at most these points surely renders within the export's raster limit.
-bool surelyFits(double widthPoints, double heightPoints, const std::string &command, const ImageRun &r)
+// Whether the pages are JPEG-compressed, which limits their sides.
+bool jpegPages(const std::string &command, const ImageRun &r)
 {
-    const double w = std::max(1.0, std::round(widthPoints * r.xDpi / 72)), h = std::max(1.0, std::round(heightPoints * r.yDpi / 72));
-    return std::ceil(w * rasterBits(command, r) / 8) * h <= kMaxPageRasterBytes;
+    return command == "jpg" ||
+        (command == "tif" && (r.compression >= VQ_TIFF_JPEG || (r.compression == VQ_TIFF_BY_DEPTH && rasterBits(command, r) == 24)));
 }
 
-enum class PageFault { NotWritten, TooLarge, Unreadable };
+enum class PageFault { None, Unreadable, TooLarge, TooLargeForJpeg };
 
-// Why a page the run reached has no file. The export only counts, so a page it may have
-// refused is converted again, alone, into a scratch folder; refusing costs no rendering. The
-// media box, which holds the crop box that is rendered, rules most pages out beforehand.
-class FaultFinder {
-public:
-    FaultFinder(const std::string &command, VqHandle doc, const ImageRun &run) : command_(command), doc_(doc), run_(run) { }
-    ~FaultFinder()
-    {
-        if (!scratch_.empty())
-            std::filesystem::remove_all(scratch_);
-    }
+// Why the export may have left a page out, by the header's limits. The page's size comes in
+// whole points, truncated: a page that may pass a limit within that point is taken to pass it.
+PageFault pageFault(VqHandle doc, int page, const std::string &command, const ImageRun &r)
+{
+    const int wPoints = GetPageWidth(doc, page), hPoints = GetPageHeight(doc, page);
+    if (wPoints <= 0 || hPoints <= 0) // a page the document does not yield has no size
+        return PageFault::Unreadable;
+    const double w = std::max(1.0, std::round((wPoints + 1.0) * r.xDpi / 72)), h = std::max(1.0, std::round((hPoints + 1.0) * r.yDpi / 72));
+    if (std::ceil(w * rasterBits(command, r) / 8) * h > VQ_MAX_PAGE_RASTER_BYTES)
+        return PageFault::TooLarge;
+    if (jpegPages(command, r) && (w > VQ_MAX_JPEG_SIDE || h > VQ_MAX_JPEG_SIDE))
+        return PageFault::TooLargeForJpeg;
+    return PageFault::None;
+}
 
-    PageFault fault(int page)
-    {
-        const int w = GetPageWidth(doc_, page), h = GetPageHeight(doc_, page); // whole points, truncated
-        if (w > 0 && h > 0 && surelyFits(w + 1.0, h + 1.0, command_, run_))
-            return PageFault::NotWritten;
-        ImageRun alone = run_;
-        alone.first = alone.last = page;
-        alone.prefix.clear();
-        alone.multi = 0;
-        if (!makeScratch() || convert(command_, doc_, scratch_, alone, nullptr) == 0)
-            return PageFault::NotWritten;
-        // A page the document does not yield has no size; any other refused page is too large.
-        return w == 0 || h == 0 ? PageFault::Unreadable : PageFault::TooLarge;
-    }
+// Says why a page has no file; false when no limit explains it.
+bool reportFault(PageFault f, int page, const ImageRun &run)
+{
+    const std::string at = " at " + std::to_string(run.xDpi) + " x " + std::to_string(run.yDpi) + " dpi";
+    if (f == PageFault::TooLarge)
+        complain("page " + std::to_string(page) + " is too large" + at + " (its raster would pass 1 GiB)");
+    else if (f == PageFault::TooLargeForJpeg)
+        complain("page " + std::to_string(page) + " is too large for JPEG" + at + " (a side would pass " +
+                 std::to_string(VQ_MAX_JPEG_SIDE) + " pixels)");
+    else if (f == PageFault::Unreadable)
+        complain("page " + std::to_string(page) + " cannot be read");
+    return f != PageFault::None;
+}
 
-private:
-    bool makeScratch()
-    {
-        if (scratch_.empty()) {
-            const char *tmp = std::getenv("TMPDIR");
-            std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/velquin-probe-XXXXXX";
-            if (mkdtemp(path.data()))
-                scratch_ = path;
-        }
-        return !scratch_.empty();
-    }
-
-    const std::string &command_;
-    VqHandle doc_;
-    const ImageRun &run_;
-    std::string scratch_;
+struct Range {
+    int first, last;
 };
 
-// Says why each reached page is missing; returns how many were refused.
-int reportRefusedPages(FaultFinder &finder, const std::vector<int> &pages, const ImageRun &run)
+// One file a page: the pages reached without a file are explained by the limits, or counted
+// as not written.
+int finishPageFiles(const Invocation &inv, VqHandle doc, const std::string &dir, const ImageRun &run, Range range, int result, bool stopped)
 {
-    int refused = 0;
-    for (int page : pages) {
-        const PageFault f = finder.fault(page);
-        if (f == PageFault::TooLarge)
-            complain("page " + std::to_string(page) + " is too large at " + std::to_string(run.xDpi) + " x " + std::to_string(run.yDpi) +
-                     " dpi (its raster would pass 1 GiB)");
-        else if (f == PageFault::Unreadable)
-            complain("page " + std::to_string(page) + " cannot be read");
-        refused += f != PageFault::NotWritten;
+    int written = 0, faults = 0, unexplained = 0;
+    for (int page = range.first; page <= reachedPage; ++page) {
+        if (isFile(pageFile(dir, run, page, inv.command.c_str()), true))
+            ++written;
+        else if (reportFault(pageFault(doc, page, inv.command, run), page, run))
+            ++faults;
+        else
+            ++unexplained;
     }
-    return refused;
+    if (unexplained > 0)
+        complain("could not write " + std::to_string(unexplained) + " of " + std::to_string(result + 1) + " pages in " + dir);
+    if (stopped) {
+        complain("stopped; " + pagesText(written) + " written to " + dir);
+        return kExitStopped;
+    }
+    if (written > 0)
+        std::printf("%s written to %s\n", pagesText(written).c_str(), dir.c_str());
+    return unexplained > 0 || faults > 0 ? kExitFailed : kExitOk;
+}
+
+// The multi-page file holds only the pages no limit left out; when it holds fewer, writing
+// failed, and the earlier file stays.
+int finishMultiPage(const Invocation &inv, VqHandle doc, const std::string &dir, const ImageRun &run, Range range, StagedOutput &staged,
+                    int result, bool stopped)
+{
+    const std::string &file = staged.target();
+    int fitting = 0, faults = 0;
+    for (int page = range.first; page <= reachedPage; ++page) {
+        if (reportFault(pageFault(doc, page, inv.command, run), page, run))
+            ++faults;
+        else
+            ++fitting;
+    }
+    const int written = result + 1;
+    if (written != std::min(fitting, VQ_MAX_MULTIPAGE_PAGES)) {
+        staged.discard();
+        complain("could not write " + file + " (a full disk, or more than the 4 GiB a TIFF file holds); nothing written");
+        return kExitFailed;
+    }
+    if (fitting > written) {
+        complain("a multi-page file holds at most " + std::to_string(VQ_MAX_MULTIPAGE_PAGES) + " pages: the last " +
+                 pagesText(fitting - written) + " are left out");
+        ++faults;
+    }
+    if (written == 0) { // the earlier file stays
+        staged.discard();
+        if (stopped)
+            complain("stopped before the first page; nothing written");
+        return stopped ? kExitStopped : kExitFailed;
+    }
+    if (!staged.commit()) {
+        complain("cannot put the converted pages in place of " + file);
+        return kExitFailed;
+    }
+    if (stopped) {
+        complain("stopped; " + pagesText(written) + " written to " + dir);
+        return kExitStopped;
+    }
+    std::printf("%s written to %s\n", pagesText(written).c_str(), dir.c_str());
+    return faults > 0 ? kExitFailed : kExitOk;
+}
+
+// The range as the export clamps it; a range that names no page is the caller's mistake, not a
+// request for every page (which the export makes of it): said, and false.
+bool clampRange(const Invocation &inv, const ImageRun &run, int pageCount, Range *range)
+{
+    range->first = std::max(run.first, 1);
+    range->last = std::min(run.last, pageCount);
+    if (range->first > pageCount)
+        complain("wrong page range given: the first page (" + std::to_string(range->first) + ") is beyond the last page of " +
+                 inv.args.at(0) + " (" + std::to_string(pageCount) + ")");
+    else if (range->first > range->last)
+        complain("wrong page range given: the first page (" + std::to_string(range->first) + ") comes after the last (" +
+                 std::to_string(range->last) + ")");
+    else
+        return true;
+    return false;
+}
+
+// The files the run would write, to be checked against the input.
+std::vector<std::string> outputsOf(const Invocation &inv, const std::string &dir, const ImageRun &run, Range range)
+{
+    if (run.multi && inv.command == "tif")
+        return {dir + "/" + run.prefix + ".tif"};
+    std::vector<std::string> outputs;
+    for (int page = range.first; page <= range.last; ++page)
+        outputs.push_back(pageFile(dir, run, page, inv.command.c_str()));
+    return outputs;
 }
 
 int runImages(const Invocation &inv)
@@ -208,74 +281,51 @@ int runImages(const Invocation &inv)
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     const int pageCount = GetPageCount(doc);
+    if (pageCount == 0) {
+        complain(inv.args.at(0) + " has no pages");
+        return closeWith(doc, kExitFailed);
+    }
     if (!inv.has("last"))
         run.last = pageCount;
-    // The range as the export clamps it, to name the files it writes. A range that names no
-    // page is the caller's mistake, not a request for every page (which the export makes of it).
-    const int first = run.first < 1 ? 1 : run.first, last = run.last > pageCount ? pageCount : run.last;
-    if (pageCount > 0 && (first > pageCount || first > last)) {
-        ClosePDF(doc);
-        if (first > pageCount)
-            complain("wrong page range given: the first page (" + std::to_string(first) + ") is beyond the last page of " + inv.args.at(0) +
-                     " (" + std::to_string(pageCount) + ")");
-        else
-            complain("wrong page range given: the first page (" + std::to_string(first) + ") comes after the last (" +
-                     std::to_string(last) + ")");
-        return kExitUsage;
-    }
-    shownProgress = progressCallback();
-    reachedPage = first - 1;
-    const int result = convert(inv.command, doc, dir, run, trackProgress);
-    const bool stopped = finishProgress();
-
-    if (result == -1 && !stopped && reachedPage < first) { // nothing attempted
-        std::vector<std::string> outputs;
-        if (run.multi && inv.command == "tif")
-            outputs.push_back(dir + "/" + run.prefix + ".tif");
-        else
-            for (int page = first; page <= last; ++page)
-                outputs.push_back(pageFile(dir, run, page, inv.command.c_str()));
-        ClosePDF(doc);
-        if (complainIfInput(inv, outputs))
-            return kExitFailed;
-        if (!isFolder(dir))
-            complain("cannot create the folder " + dir);
-        else if (pageCount == 0)
-            complain(inv.args.at(0) + " has no pages");
-        else
-            complain("cannot write images into " + dir);
-        return kExitFailed;
+    Range range{};
+    if (!clampRange(inv, run, pageCount, &range))
+        return closeWith(doc, kExitUsage);
+    if (complainIfInput(inv, outputsOf(inv, dir, run, range)))
+        return closeWith(doc, kExitFailed);
+    // The export makes the folder too (its last component only), but the multi-page file is
+    // staged in it first.
+    if (!isFolder(dir) && mkdir(dir.c_str(), 0777) != 0) {
+        complain("cannot create the folder " + dir);
+        return closeWith(doc, kExitFailed);
     }
     const bool multi = run.multi && inv.command == "tif";
-    const int processed = result + 1;
-    int written = 0;
-    std::vector<int> missing; // reached pages that may have been refused
+    StagedOutput staged;
+    ImageRun exported = run;
     if (multi) {
-        written = isFile(dir + "/" + run.prefix + ".tif", true) ? std::min(processed, kMaxMultiPages) : 0;
-        if (processed < reachedPage - first + 1)
-            for (int page = first; page <= reachedPage; ++page)
-                missing.push_back(page);
-    } else {
-        for (int page = first; page <= reachedPage; ++page) {
-            if (isFile(pageFile(dir, run, page, inv.command.c_str()), true))
-                ++written;
-            else
-                missing.push_back(page);
+        if (!staged.stage(dir + "/" + run.prefix + ".tif", false, ".tif")) {
+            complain(staged.problem());
+            return closeWith(doc, kExitFailed);
         }
+        // The export names its file from the prefix; a file staged elsewhere (beside the
+        // target of a link) is written in place instead.
+        const std::string &path = staged.path(), folder = dir + "/";
+        if (path.compare(0, folder.size(), folder) == 0)
+            exported.prefix = path.substr(folder.size(), path.size() - folder.size() - 4);
+        else
+            staged.discard();
     }
-    FaultFinder finder(inv.command, doc, run);
-    const int refused = reportRefusedPages(finder, missing, run);
-    ClosePDF(doc);
-
-    if (written < processed)
-        complain("could not write " + std::to_string(processed - written) + " of " + std::to_string(processed) + " pages in " + dir);
-    if (stopped) {
-        complain("stopped; " + std::to_string(written) + " pages written to " + dir);
-        return kExitStopped;
-    }
-    if (written > 0)
-        std::printf("%d pages written to %s\n", written, dir.c_str());
-    return written < processed || refused > 0 ? kExitFailed : kExitOk;
+    shownProgress = progressCallback();
+    reachedPage = range.first - 1;
+    const int result = convert(inv.command, doc, dir, exported, trackProgress);
+    const bool stopped = finishProgress();
+    int status = kExitFailed;
+    if (result == -1 && !stopped && reachedPage < range.first) // nothing attempted
+        complain("cannot write images into " + dir);
+    else if (multi)
+        status = finishMultiPage(inv, doc, dir, run, range, staged, result, stopped);
+    else
+        status = finishPageFiles(inv, doc, dir, run, range, result, stopped);
+    return closeWith(doc, status);
 }
 
 const std::vector<OptionInfo> kPlainOptions = {
@@ -296,31 +346,29 @@ std::vector<OptionInfo> withOptions(std::vector<OptionInfo> extra)
 
 #define VELQUIN_PLAIN_USAGE "INPUT.pdf OUTDIR [--dpi N] [--xdpi N --ydpi N] [--first N] [--last N] [--prefix P]"
 
+Command imageCommand(const char *name, const char *usage, std::vector<OptionInfo> options, const char *summary)
+{
+    return {.name = name, .usage = usage, .options = std::move(options), .minArgs = 2, .maxArgs = 2, .run = runImages, .summary = summary};
+}
+
 } // namespace
 
 #define VELQUIN_IMAGE_SUMMARY(format) "Renders the pages to " format " files in OUTDIR, one file a page."
 
-const Command bmpCommand = {"bmp", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, runImages, VELQUIN_IMAGE_SUMMARY("24-bit BMP")};
-const Command pngCommand = {"png", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, runImages, VELQUIN_IMAGE_SUMMARY("24-bit PNG")};
-const Command gifCommand = {"gif", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, runImages, VELQUIN_IMAGE_SUMMARY("8-bit GIF")};
-const Command pcxCommand = {"pcx", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, runImages, VELQUIN_IMAGE_SUMMARY("24-bit PCX")};
-const Command tgaCommand = {"tga", VELQUIN_PLAIN_USAGE, kPlainOptions, 2, 2, runImages, VELQUIN_IMAGE_SUMMARY("24-bit TGA")};
-const Command jpgCommand = {
-    "jpg",
-    VELQUIN_PLAIN_USAGE " [--quality N] [--grey]",
+const Command bmpCommand = imageCommand("bmp", VELQUIN_PLAIN_USAGE, kPlainOptions, VELQUIN_IMAGE_SUMMARY("24-bit BMP"));
+const Command pngCommand = imageCommand("png", VELQUIN_PLAIN_USAGE, kPlainOptions, VELQUIN_IMAGE_SUMMARY("24-bit PNG"));
+const Command gifCommand = imageCommand("gif", VELQUIN_PLAIN_USAGE, kPlainOptions, VELQUIN_IMAGE_SUMMARY("8-bit GIF"));
+const Command pcxCommand = imageCommand("pcx", VELQUIN_PLAIN_USAGE, kPlainOptions, VELQUIN_IMAGE_SUMMARY("24-bit PCX"));
+const Command tgaCommand = imageCommand("tga", VELQUIN_PLAIN_USAGE, kPlainOptions, VELQUIN_IMAGE_SUMMARY("24-bit TGA"));
+const Command jpgCommand = imageCommand(
+    "jpg", VELQUIN_PLAIN_USAGE " [--quality N] [--grey]",
     withOptions({{"quality", true, "N", "JPEG quality, 1 to 100 (default 90)"}, {"grey", false, "", "grey files (default: colour)"}}),
-    2,
-    2,
-    runImages,
-    VELQUIN_IMAGE_SUMMARY("JPEG")};
-const Command tifCommand = {"tif",
-                            VELQUIN_PLAIN_USAGE " [--compression N] [--bpp N] [--multipage]",
-                            withOptions({{"compression", true, "N", "1 none, 2 to 4 CCITT, 5 LZW, 6 JPEG (default 0: by depth)"},
-                                         {"bpp", true, "N", "bits a pixel: 1, 8 or 24 (default 24)"},
-                                         {"multipage", false, "", "one file, OUTDIR/P.tif or INPUT's name (default: a file a page)"}}),
-                            2,
-                            2,
-                            runImages,
-                            VELQUIN_IMAGE_SUMMARY("TIFF")};
+    VELQUIN_IMAGE_SUMMARY("JPEG"));
+const Command tifCommand =
+    imageCommand("tif", VELQUIN_PLAIN_USAGE " [--compression N] [--bpp N] [--multipage]",
+                 withOptions({{"compression", true, "N", "1 none, 2 to 4 CCITT, 5 LZW, 6 JPEG (default 0: by depth)"},
+                              {"bpp", true, "N", "bits a pixel: 1, 8 or 24 (default 24)"},
+                              {"multipage", false, "", "one file, OUTDIR/P.tif or INPUT's name (default: a file a page)"}}),
+                 VELQUIN_IMAGE_SUMMARY("TIFF"));
 
 } // namespace cli

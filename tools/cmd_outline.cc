@@ -37,6 +37,13 @@ static int runOutline(const Invocation &inv)
 }
 
 const Command outlineCommand = {
-    "outline", "INPUT.pdf", {}, 1, 1, runOutline, "Prints the outline, two spaces a level, each title with its page."};
+    .name = "outline",
+    .usage = "INPUT.pdf",
+    .options = {},
+    .minArgs = 1,
+    .maxArgs = 1,
+    .run = runOutline,
+    .summary = "Prints the outline, two spaces a level, each title with its page.",
+};
 
 } // namespace cli

@@ -20,6 +20,13 @@ static int runPages(const Invocation &inv)
 }
 
 const Command pagesCommand = {
-    "pages", "INPUT.pdf", {}, 1, 1, runPages, "Prints the page count, then each page's width and height in whole points."};
+    .name = "pages",
+    .usage = "INPUT.pdf",
+    .options = {},
+    .minArgs = 1,
+    .maxArgs = 1,
+    .run = runPages,
+    .summary = "Prints the page count, then each page's width and height in whole points.",
+};
 
 } // namespace cli

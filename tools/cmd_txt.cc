@@ -3,6 +3,7 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "staged_output.h"
 
 namespace cli {
 
@@ -16,25 +17,34 @@ int runTxt(const Invocation &inv)
     const std::string &output = inv.args.at(1);
     const int pageCount = GetPageCount(doc);
     const bool append = inv.has("append");
-    // Without --pages, a long document goes in several calls; the later ones append.
+    if (const int status = checkListConversion(inv, pageCount, {output}))
+        return closeWith(doc, status);
+    StagedOutput staged;
+    if (!staged.stage(output, append)) {
+        complain(staged.problem());
+        return closeWith(doc, kExitFailed);
+    }
+    // Without --pages, a long document goes in several calls; the later ones append. The
+    // staged copy of an existing file is appended to from the first call on.
+    const bool appendFirst = append && staged.existed();
     const ListRun run = runPageLists(inv, pageCount, [&](const char *list, bool firstCall, ProgressCallback progress) {
-        return PDF2TXT(doc, list, output.c_str(), !firstCall || append, progress);
+        return PDF2TXT(doc, list, staged.path().c_str(), !firstCall || appendFirst, progress);
     });
     ClosePDF(doc);
-    if (run.result != 0 && complainIfInput(inv, {output}))
-        return kExitFailed;
-    return listRunStatus(inv, run, pageCount, "cannot write " + output);
+    return listRunStatus(run, &staged, "cannot write " + output);
 }
 
 } // namespace
 
-const Command txtCommand = {"txt",
-                            "INPUT.pdf OUTPUT.txt [--pages LIST] [--append]",
-                            {{"pages", true, "LIST", "the pages to convert, in list order: 1,3,5-9 (default: every page)"},
-                             {"append", false, "", "append to OUTPUT.txt (default: replace it)"}},
-                            2,
-                            2,
-                            runTxt,
-                            "Writes the text of the pages to OUTPUT.txt in UTF-16LE, in reading order."};
+const Command txtCommand = {
+    .name = "txt",
+    .usage = "INPUT.pdf OUTPUT.txt [--pages LIST] [--append]",
+    .options = {{"pages", true, "LIST", "the pages to convert, in list order: 1,3,5-9 (default: every page)"},
+                {"append", false, "", "append to OUTPUT.txt (default: replace it)"}},
+    .minArgs = 2,
+    .maxArgs = 2,
+    .run = runTxt,
+    .summary = "Writes the text of the pages to OUTPUT.txt in UTF-16LE, in reading order.",
+};
 
 } // namespace cli

@@ -7,6 +7,7 @@
 #include <splash/SplashBitmap.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,8 @@
 #include "platform/text_encoding.h"
 
 namespace velquin {
+
+static_assert(VQ_MAX_JPEG_SIDE == imaging::kMaxJpegSide);
 
 namespace {
 
@@ -109,7 +112,7 @@ PageCheck checkPage(PDFDoc *doc, int page, const RunOptions &o, int bpp, long lo
 std::string pageFileName(const RunOptions &o, int page, const char *ext)
 {
     char number[16];
-    std::snprintf(number, sizeof number, "%04d", page);
+    std::snprintf(number, sizeof number, "%0*d", VQ_PAGE_NUMBER_DIGITS, page);
     return o.folder + o.prefix + number + ext;
 }
 
@@ -215,30 +218,51 @@ bool prepareSingleFile(imaging::Image &image, const RunOptions &o)
     return o.format != kFormatGif || image.decrease_bpp_8();
 }
 
-// The multi-page file: opened before the first page and filled page by page.
-struct MultiPageFile {
-    platform::OwnedFile stream; // closed after the TIFF writer, declared after it, is gone
-    std::unique_ptr<imaging::MultiPageTiff> tiff;
-    int collected = 0;
+// The multi-page file: opened before the first page and filled page by page. Only pages in
+// the file count; a page the file cannot hold is left out, and a failed write ends the run.
+class MultiPageFile {
+public:
     MultiPageFile(const RunOptions &o, const FormatEntry &fmt)
     {
         if (!o.multiPage)
             return;
         const std::string name = o.folder + o.prefix + fmt.ext;
         if (nameFits(name, o.units))
-            stream.reset(std::fopen(name.c_str(), "w+b"));
-        if (stream)
-            tiff = std::make_unique<imaging::MultiPageTiff>(stream.get());
+            stream_.reset(std::fopen(name.c_str(), "w+b"));
+        if (stream_)
+            tiff_ = std::make_unique<imaging::MultiPageTiff>(stream_.get());
+        else
+            failed_ = true; // no page is rendered for a file that cannot be made
     }
     // Hands the page to the writer, which appends it in turn.
     void add(ImagePageWriter &writer, std::shared_ptr<imaging::Image> image)
     {
-        if (!tiff || collected >= kMaxMultiPageImages)
+        if (!tiff_ || collected_ >= kMaxMultiPageImages)
             return;
-        ++collected;
-        imaging::MultiPageTiff *file = tiff.get();
-        writer.submit([file, image] { file->append(*image); });
+        ++collected_;
+        writer.submit([this, image] {
+            const imaging::MultiPageTiff::Appended a = tiff_->append(*image);
+            if (a == imaging::MultiPageTiff::Appended::Failed)
+                failed_ = true;
+            else if (a == imaging::MultiPageTiff::Appended::Yes)
+                ++written_;
+        });
     }
+    bool failed() const { return failed_; }
+    // Once the writer is idle: -1 plus the pages in the file, or -1 when writing failed.
+    int result()
+    {
+        if (tiff_ && (!tiff_->finish() || std::fflush(stream_.get()) != 0))
+            failed_ = true;
+        return failed_ ? -1 : written_ - 1;
+    }
+
+private:
+    platform::OwnedFile stream_; // closed after the TIFF writer, declared after it, is gone
+    std::unique_ptr<imaging::MultiPageTiff> tiff_;
+    int collected_ = 0;
+    std::atomic<int> written_{0};
+    std::atomic<bool> failed_{false};
 };
 
 // What comes before each page: the progress call (false: stop) and the messages. A window
@@ -263,7 +287,7 @@ int runPagesHere(PDFDoc *doc, const RunOptions &o, const PageFormat &f, int firs
     int result = -1;
     ImagePageWriter writer; // finishes every page before the multi-page file is closed
     for (int page = first; page <= last; ++page) {
-        if (!startPage(o, writer, first, last, page))
+        if (multi.failed() || !startPage(o, writer, first, last, page))
             break;
         std::shared_ptr<imaging::Image> image;
         if (!renderer.render(page, image))
@@ -285,7 +309,8 @@ int runPagesHere(PDFDoc *doc, const RunOptions &o, const PageFormat &f, int firs
                 image->save(name, type);
         });
     }
-    return result;
+    writer.wait_idle();
+    return o.multiPage ? multi.result() : result;
 }
 
 // A page as a worker leaves it: counted or refused, and either the image for the multi-page
@@ -340,7 +365,7 @@ int runPagesAhead(PDFDoc *doc, const RunOptions &o, const PageFormat &f, int fir
             },
             std::move(pages), last);
         for (int page = first; page <= last; ++page) {
-            if (!startPage(o, writer, first, last, page))
+            if (multi.failed() || !startPage(o, writer, first, last, page))
                 break;
             PreparedPage p = pipeline.take(page - first);
             if (!p.counted)
@@ -355,7 +380,7 @@ int runPagesAhead(PDFDoc *doc, const RunOptions &o, const PageFormat &f, int fir
         }
     } // pages rendered ahead of a stop are dropped here, unwritten
     writer.wait_idle();
-    return result;
+    return o.multiPage ? multi.result() : result;
 }
 
 int runPages(PDFDoc *doc, const RunOptions &o)

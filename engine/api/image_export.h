@@ -19,9 +19,9 @@ enum ImageFormat : int {
 
 // Largest page raster, in bytes, that a worker renders; a page whose raster would be larger
 // is refused (not rendered, not counted, no file).
-constexpr long long kMaxPageRasterBytes = 1LL << 30;
-// Most pages of a multi-page file; later pages are rendered and counted but not added.
-constexpr int kMaxMultiPageImages = 10240;
+constexpr long long kMaxPageRasterBytes = VQ_MAX_PAGE_RASTER_BYTES;
+// Most pages of a multi-page file; later pages are left out and not counted.
+constexpr int kMaxMultiPageImages = VQ_MAX_MULTIPAGE_PAGES;
 
 // Stores the kit image type and copies the extension with its dot into `ext` (at least 5
 // characters). Always true. Nothing here calls them: the workers read the format table in

@@ -17,9 +17,9 @@ namespace velquin {
 class OutputDev;
 
 // Most page numbers a list holds once its ranges are expanded.
-constexpr int kPageListCapacity = 2048;
+constexpr int kPageListCapacity = VQ_PAGE_LIST_CAPACITY;
 // Most characters of one entry, surrounding blanks not counted.
-constexpr int kPageListEntryMax = 15;
+constexpr int kPageListEntryMax = VQ_PAGE_LIST_ENTRY_MAX;
 
 using PageArray = std::array<int, kPageListCapacity>;
 

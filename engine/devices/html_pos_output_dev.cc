@@ -1,6 +1,7 @@
 #include "engine/devices/html_pos_output_dev.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -47,8 +48,10 @@ HtmlPosOutputDev::HtmlPosOutputDev(const char *path, int perPageFilesA) : HtmlPo
 
 HtmlPosOutputDev::HtmlPosOutputDev(const char16_t *path, int perPageFilesA) : HtmlOutputDev(path), perPageFiles(perPageFilesA != 0)
 {
-    const std::string folder = imageFolderPath();
-    if (!platform::make_directory(folder) && !platform::is_directory(folder)) {
+    // Not ready only when nothing of the folder's name exists and none can be made: with a
+    // file of that name in the way the pages are written, their images left out (as in the
+    // flowing layout).
+    if (!platform::make_directory(imageFolderPath()) && errno != EEXIST) {
         ok = false;
         return;
     }

@@ -15,8 +15,8 @@ namespace velquin {
 
 class HtmlPosOutputDev : public HtmlOutputDev {
 public:
-    // Makes the Images folder beside the output path (not ok when it neither exists nor can be
-    // made); in one-file mode opens the output path for appending and writes the header (not ok
+    // Makes the Images folder beside the output path (not ok when nothing of its name exists
+    // and it cannot be made); in one-file mode opens the output path for appending and writes the header (not ok
     // when it cannot be opened). The destructor then writes the footer and closes the file.
     HtmlPosOutputDev(const char *path, int perPageFiles);
     HtmlPosOutputDev(const char16_t *path, int perPageFiles);

@@ -139,15 +139,17 @@ TEST_F(HtmlExport, OutputsThatCannotBeWrittenFail)
         EXPECT_EQ(PDF2HTM(doc, "1", dir.file("none/x.html").c_str(), flow, 0, nullptr), -1);
         EXPECT_FALSE(exists(dir.file("none")));
     }
-    // A file where the Images folder should be: the positioned layout refuses, the flowing one
-    // writes its pages all the same (their images would get no line).
+    // A file where the Images folder should be: every layout writes its pages all the same
+    // (their images would get no line).
     const std::string blocked = dir.file("blocked");
     ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
     ASSERT_TRUE(writeFile(blocked + "/Images", "x"));
-    EXPECT_EQ(PDF2HTM(doc, "1", (blocked + "/x.html").c_str(), 0, 1, nullptr), -1);
-    EXPECT_FALSE(exists(blocked + "/x0001.html"));
     EXPECT_EQ(PDF2HTM(doc, "1-2", (blocked + "/x.html").c_str(), 1, 0, nullptr), 0);
     EXPECT_THAT(readFile(blocked + "/x0002.html"), HasSubstr("<p>Page 2</p>"));
+    EXPECT_EQ(PDF2HTM(doc, "1", (blocked + "/p.html").c_str(), 0, 1, nullptr), 0);
+    EXPECT_THAT(readFile(blocked + "/p0001.html"), HasSubstr("Page 1"));
+    EXPECT_EQ(PDF2HTM(doc, "2", (blocked + "/one.html").c_str(), 0, 0, nullptr), 0);
+    EXPECT_THAT(readFile(blocked + "/one.html"), HasSubstr("Page 2"));
     EXPECT_EQ(readFile(blocked + "/Images"), "x");
     // The single file's name is a folder.
     const std::string isFolder = dir.file("folder.html");

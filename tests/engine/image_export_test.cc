@@ -188,9 +188,10 @@ TEST_F(ImageExport, UnwritableFileCountsItsPageAndTheRunGoesOn)
     EXPECT_TRUE(std::filesystem::is_directory(out() + "/0002.png"));
     EXPECT_TRUE(peers::pngPicture(out() + "/0001.png").ok());
     EXPECT_TRUE(peers::pngPicture(out() + "/0003.png").ok());
-    // The multi-page file likewise.
+    // A multi-page file that cannot be made fails the run, before its first page.
     std::filesystem::create_directories(out() + "/m.tif");
-    EXPECT_EQ(PDF2TIF(doc, out().c_str(), "m", 72, 72, 1, 3, nullptr, 0, 24, 1), 2);
+    EXPECT_EQ(PDF2TIF(doc, out().c_str(), "m", 72, 72, 1, 3, recordCall, 0, 24, 1), -1);
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(ImageExport, DocumentWithoutPages)

@@ -2,7 +2,10 @@
 // the page fields of single- and multi-page files.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <tiffio.h>
+
+#include <csignal>
 
 #include <filesystem>
 
@@ -128,7 +131,7 @@ TEST_F(TiffFields, MultiPageFileNamesAndNumbersEachPage)
         MultiPageTiff file(out);
         for (int i = 0; i < 3; ++i) {
             Image image = testimages::upright(20 + i, 10, i == 1 ? 1 : 24);
-            ASSERT_TRUE(file.append(image));
+            ASSERT_EQ(file.append(image), MultiPageTiff::Appended::Yes);
         }
         EXPECT_TRUE(file.finish());
     }
@@ -143,6 +146,44 @@ TEST_F(TiffFields, MultiPageFileNamesAndNumbersEachPage)
         EXPECT_EQ(peers::tiffPicture(path, i).width, 20 + i);
     }
     EXPECT_EQ(peers::magickPicture(path + "[2]").width, 22);
+}
+
+// A page that the file cannot hold is left out whole, and a failed write ends the file with
+// the pages complete before it, readable by libtiff.
+TEST_F(TiffFields, MultiPageFileKeepsItsCompletePages)
+{
+    const std::string path = dir + "/f.tif";
+    FILE *out = std::fopen(path.c_str(), "w+b");
+    ASSERT_TRUE(out);
+    {
+        MultiPageTiff file(out);
+        ASSERT_EQ(file.append(testimages::upright(30, 20, 24)), MultiPageTiff::Appended::Yes);
+        EXPECT_EQ(file.append(testimages::upright(kMaxJpegSide + 1, 1, 24)), MultiPageTiff::Appended::Refused);
+        ASSERT_EQ(file.append(testimages::upright(31, 20, 8)), MultiPageTiff::Appended::Yes);
+        std::fflush(out);
+        const auto size = std::filesystem::file_size(path);
+        // The file may grow by a little, not by a whole page: as on a full disk.
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const rlimit small{static_cast<rlim_t>(size + 300), old.rlim_max};
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &small);
+        Image big = testimages::upright(400, 400, 24);
+        big.set_codec_option(1, kTypeTiff); // uncompressed: far past the limit
+        const MultiPageTiff::Appended third = file.append(big);
+        const MultiPageTiff::Appended fourth = file.append(testimages::upright(5, 5, 24));
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(third, MultiPageTiff::Appended::Failed);
+        EXPECT_EQ(fourth, MultiPageTiff::Appended::Failed) << "a failed file takes no more pages";
+        EXPECT_FALSE(file.finish());
+        EXPECT_EQ(file.pages(), 2);
+        EXPECT_EQ(std::filesystem::file_size(path), size);
+    }
+    std::fclose(out);
+    ASSERT_EQ(directoryCount(path), 2);
+    EXPECT_EQ(readFields(path, 1).pageName, "Page 2");
+    EXPECT_EQ(peers::tiffPicture(path, 1).width, 31);
 }
 
 TEST_F(TiffFields, MultiPageFileWithoutPagesStaysEmpty)

@@ -86,10 +86,11 @@ TEST(CliHtm, FailuresAreOneLine)
 {
     TempDir dir;
     std::string out;
-    EXPECT_EQ(runCommand(kCli + " htm " + quoted(kSample) + " " + quoted(dir.file("no/x.html")) + " 2>&1", &out), 1);
-    EXPECT_THAT(out, HasSubstr("cannot write"));
-    EXPECT_EQ(out.find('\n'), out.size() - 1);
-    EXPECT_EQ(runCommand(kCli + " htm --pages 9 " + quoted(kSample) + " " + quoted(dir.file("x.html")) + " 2>&1", &out), 1);
+    for (const char *mode : {"", " --flow", " --per-page"}) {
+        EXPECT_EQ(runCommand(kCli + " htm" + mode + " " + quoted(kSample) + " " + quoted(dir.file("no/x.html")) + " 2>&1", &out), 1);
+        EXPECT_EQ(out, "velquin: cannot write " + dir.file("no/x.html") + ": the folder " + dir.file("no") + " does not exist\n") << mode;
+    }
+    EXPECT_EQ(runCommand(kCli + " htm --pages 9 " + quoted(kSample) + " " + quoted(dir.file("x.html")) + " 2>&1", &out), 2);
     EXPECT_THAT(out, HasSubstr("names no page"));
     EXPECT_EQ(runCommand(kCli + " htm " + quoted(kSample) + " 2>/dev/null"), 2);
     // Page files whose names would be longer than the file system takes.

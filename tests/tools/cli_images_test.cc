@@ -129,7 +129,7 @@ TEST(CliImages, EachRefusedPageHasItsOwnReasonAndWrittenPagesCount)
         if (want.find("OUT") != std::string::npos)
             want.replace(want.find("OUT"), 3, out);
         EXPECT_EQ(err, want);
-        EXPECT_EQ(text, (r.blocked.empty() ? "2" : "1") + std::string(" pages written to ") + out + "\n");
+        EXPECT_EQ(text, (r.blocked.empty() ? "2 pages" : "1 page") + std::string(" written to ") + out + "\n");
         EXPECT_EQ(names(out), r.files);
     }
 }

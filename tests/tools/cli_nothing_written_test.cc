@@ -66,9 +66,9 @@ TEST(CliRtf, RunsThatWriteNoDocumentFailWithTheirReason)
         std::string message;
     } cases[] = {
         {q(dir.file("none.pdf")) + " " + q(out), dir.file("none.pdf") + " has no pages"},
-        {q(kSample) + " " + q(out) + " --pages 99", "the page list names no page of " + kSample + " (it has 4 pages)"},
         {q(dir.file("broken.pdf")) + " " + q(out), "no listed page of " + dir.file("broken.pdf") + " could be read"},
-        {q(kSample) + " " + q(dir.file("no/out.rtf")), "cannot write " + dir.file("no/out.rtf")},
+        {q(kSample) + " " + q(dir.file("no/out.rtf")),
+         "cannot write " + dir.file("no/out.rtf") + ": the folder " + dir.file("no") + " does not exist"},
         {q(kSample) + " /dev/full --pages 1", "cannot write /dev/full"},
     };
     for (const auto &c : cases) {

@@ -66,9 +66,10 @@ TEST(CliTxt, FailuresExitWithOneLine)
         std::string message;
     } cases[] = {
         {quoted(kSample), 2, "velquin: usage: velquin txt INPUT.pdf OUTPUT.txt [--pages LIST] [--append]"},
-        {quoted(kSample) + " " + quoted(dir.path()), 1, "velquin: cannot write " + dir.path()},
-        {quoted(kSample) + " " + quoted(dir.file("no/such.txt")), 1, "velquin: cannot write " + dir.file("no/such.txt")},
-        {quoted(kSample) + " " + quoted(dir.file("x.txt")) + " --pages 7-9", 1,
+        {quoted(kSample) + " " + quoted(dir.path()), 1, "velquin: cannot write " + dir.path() + ": it is a folder"},
+        {quoted(kSample) + " " + quoted(dir.file("no/such.txt")), 1,
+         "velquin: cannot write " + dir.file("no/such.txt") + ": the folder " + dir.file("no") + " does not exist"},
+        {quoted(kSample) + " " + quoted(dir.file("x.txt")) + " --pages 7-9", 2,
          "velquin: the page list names no page of " + kSample + " (it has 4 pages)"},
         {quoted(kSample) + " " + quoted(dir.file("x.txt")) + " --pages", 2, "velquin: option '--pages' needs a value"},
         {quoted(dir.file("none.pdf")) + " " + quoted(dir.file("x.txt")), 1, "velquin: cannot read " + dir.file("none.pdf")},
