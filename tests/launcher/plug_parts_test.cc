@@ -16,6 +16,7 @@
 #include "launcher_folder.h"
 #include "platform/executable_path.h"
 #include "platform/icon.h"
+#include "scoped_env.h"
 
 namespace velquin::test {
 namespace {
@@ -32,7 +33,7 @@ TEST(LoadPlugDlls, UsesAnAbsoluteFolderUnchangedAndRecursesOnRequest)
     plugins.copy(kRecorder, "Two.SO");
     std::filesystem::create_directory_symlink(plugins.path(), plugins.path() + "/loop");
     const std::string log = plugins.path() + "/log";
-    ASSERT_EQ(setenv("VQTEST_LOG", log.c_str(), 1), 0);
+    const testpdf::ScopedEnv logTo("VQTEST_LOG", log);
 
     PlugHandleTable table;
     launcher::LoadPlugDlls(table, plugins.path() + "/", false);
@@ -41,7 +42,6 @@ TEST(LoadPlugDlls, UsesAnAbsoluteFolderUnchangedAndRecursesOnRequest)
     EXPECT_EQ(table.count, 5);
     launcher::UnloadPlugDlls(table);
     EXPECT_EQ(table.count, 0);
-    unsetenv("VQTEST_LOG");
     // Loading the same file twice shares one copy: it unloads with its last handle.
     EXPECT_THAT(read_lines(log),
                 ElementsAre("load one.so", "load Two.SO", "load three.so", "unload three.so", "unload Two.SO", "unload one.so"));
