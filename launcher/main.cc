@@ -14,7 +14,7 @@ int main()
 
     // A name left by an earlier process with this id points into memory that is not ours;
     // only a library loaded below can publish a valid registry for this process.
-    platform::remove_named_mapping(plug_mapping_name(PLUG_MAPPING_SUFFIX));
+    platform::remove_named_mapping(PlugMappingName(PLUG_MAPPING_SUFFIX));
 
     PlugHandleTable table;
     LoadPlugDlls(table, "dll/", false);
@@ -23,8 +23,8 @@ int main()
     PlugModule *module = CreatePlugModule(PLUG_UI_MODULE_NAME);
     const PlugIcon *icon = platform::load_icon(platform::kApplicationIcon);
     if (module)
-        run_and_release(module, icon, PLUG_PRODUCT_TITLE);
+        RunAndRelease(module, icon, PLUG_PRODUCT_TITLE);
 
-    unload_plug_dlls(table);
+    UnloadPlugDlls(table);
     return 0;
 }

@@ -12,7 +12,7 @@ std::string GetExeFolder()
     return platform::executable_folder();
 }
 
-bool is_plug_library_name(const std::string &name)
+bool IsPlugLibraryName(const std::string &name)
 {
     constexpr size_t suffix = 3; // ".so"
     return name.size() >= suffix && strcasecmp(name.c_str() + name.size() - suffix, ".so") == 0;
@@ -33,7 +33,7 @@ void LoadPlugDlls(PlugHandleTable &table, const std::string &folder, bool recurs
                 LoadPlugDlls(table, folder + entry.name + "/", true);
             continue;
         }
-        if (!is_plug_library_name(entry.name))
+        if (!IsPlugLibraryName(entry.name))
             continue;
         if (table.count >= kMaxPlugHandles)
             return; // a library that cannot be recorded could never be unloaded
@@ -42,7 +42,7 @@ void LoadPlugDlls(PlugHandleTable &table, const std::string &folder, bool recurs
     }
 }
 
-void unload_plug_dlls(PlugHandleTable &table)
+void UnloadPlugDlls(PlugHandleTable &table)
 {
     while (table.count > 0)
         platform::free_library(table.handles[--table.count]);

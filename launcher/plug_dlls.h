@@ -22,7 +22,7 @@ struct PlugHandleTable {
 std::string GetExeFolder();
 
 // Whether a file name is a plug-in library's: it ends in ".so", letter case ignored.
-bool is_plug_library_name(const std::string &name);
+bool IsPlugLibraryName(const std::string &name);
 
 // Loads the plug-in libraries of one folder (ending in "/") into the table, in name order. A
 // relative folder lies below GetExeFolder(); an absolute one is used unchanged. With recurse,
@@ -31,7 +31,7 @@ bool is_plug_library_name(const std::string &name);
 void LoadPlugDlls(PlugHandleTable &table, const std::string &folder, bool recurse);
 
 // Unloads every library of the table, the last loaded first, and empties the table.
-void unload_plug_dlls(PlugHandleTable &table);
+void UnloadPlugDlls(PlugHandleTable &table);
 
 } // namespace velquin::launcher
 

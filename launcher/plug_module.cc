@@ -21,7 +21,7 @@ PlugModule *CreatePlugModule(const char *name)
     return nullptr;
 }
 
-void run_and_release(PlugModule *module, const PlugIcon *icon, const char *title)
+void RunAndRelease(PlugModule *module, const PlugIcon *icon, const char *title)
 {
     try {
         module->ops->Run(module, icon, title);

@@ -12,7 +12,7 @@ PlugModule *CreatePlugModule(const char *name);
 
 // Runs the module, then releases it; nothing thrown escapes, and Release follows even a Run
 // that threw.
-void run_and_release(PlugModule *module, const PlugIcon *icon, const char *title);
+void RunAndRelease(PlugModule *module, const PlugIcon *icon, const char *title);
 
 } // namespace velquin::launcher
 

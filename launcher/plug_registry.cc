@@ -15,7 +15,7 @@ static_assert(sizeof(PlugEntry) == PLUG_NAME_SIZE + sizeof(void *));
 static_assert(offsetof(PlugRegistry, count) == PLUG_REGISTRY_ENTRIES * sizeof(PlugEntry));
 static_assert(offsetof(PlugManager, registry) == sizeof(void *));
 
-std::string plug_mapping_name(const char *suffix)
+std::string PlugMappingName(const char *suffix)
 {
     // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + string.
     std::string name = "/";
@@ -27,7 +27,7 @@ std::string plug_mapping_name(const char *suffix)
 const PlugRegistry *OpenPlugRegistry(const char *suffix)
 {
     platform::MappedView view;
-    if (!view.open(plug_mapping_name(suffix)) || view.size() < sizeof(const PlugManager *))
+    if (!view.open(PlugMappingName(suffix)) || view.size() < sizeof(const PlugManager *))
         return nullptr;
     // The manager lives in the publishing library's memory and outlives the view.
     const PlugManager *manager = nullptr;

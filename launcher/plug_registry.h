@@ -9,7 +9,7 @@
 namespace velquin::launcher {
 
 // "/" + this process's id in decimal + the suffix.
-std::string plug_mapping_name(const char *suffix);
+std::string PlugMappingName(const char *suffix);
 
 // The registry published for this process under the suffix, or null (no mapping, one that is
 // not this user's own, one smaller than a pointer, a null manager).

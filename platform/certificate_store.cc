@@ -44,7 +44,7 @@ void ReleaseCertificate::operator()(CERTCertificate *certificate) const
     CERT_DestroyCertificate(certificate);
 }
 
-PrivateKey Certificate::privateKey() const
+PrivateKey Certificate::private_key() const
 {
     if (!certificate_)
         return PrivateKey();
@@ -90,7 +90,7 @@ CertificateStore::~CertificateStore()
         NSS_ShutdownContext(context_);
 }
 
-Certificate CertificateStore::findCertificate(const RecipientId &recipient) const
+Certificate CertificateStore::find_certificate(const RecipientId &recipient) const
 {
     if (!slot_ || recipient.issuerAndSerialNumber.empty())
         return Certificate();

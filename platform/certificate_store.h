@@ -60,7 +60,7 @@ public:
     explicit operator bool() const { return certificate_ != nullptr; }
     // The certificate's private key, when the store holds one that can be used without a
     // password prompt; empty otherwise.
-    PrivateKey privateKey() const;
+    PrivateKey private_key() const;
 
 private:
     std::unique_ptr<CERTCertificateStr, ReleaseCertificate> certificate_;
@@ -76,11 +76,11 @@ public:
     CertificateStore &operator=(const CertificateStore &) = delete;
 
     // False when the database is missing or unreadable.
-    bool isOpen() const { return slot_ != nullptr; }
+    bool is_open() const { return slot_ != nullptr; }
 
     // The certificate a recipient names by issuer and serial number
     // (CertGetSubjectCertificateFromStore); empty when the store has none.
-    Certificate findCertificate(const RecipientId &recipient) const;
+    Certificate find_certificate(const RecipientId &recipient) const;
 
 private:
     NSSInitContextStr *context_ = nullptr;

@@ -18,7 +18,7 @@ int decryptRecipientEnvelope(const platform::CertificateStore &store, const unsi
     platform::EnvelopedMessage message;
     if (!data || !buffer || !message.decode(data, length) || !message.isEnveloped())
         return 0;
-    if (!store.isOpen())
+    if (!store.is_open())
         return 0;
     const size_t recipients = message.recipientCount();
 
@@ -28,10 +28,10 @@ int decryptRecipientEnvelope(const platform::CertificateStore &store, const unsi
         if (!message.recipientInfo(i, &id))
             return 0;
         // Released after each attempt, before the store closes.
-        platform::Certificate certificate = store.findCertificate(id);
+        platform::Certificate certificate = store.find_certificate(id);
         if (!certificate)
             continue;
-        platform::PrivateKey key = certificate.privateKey();
+        platform::PrivateKey key = certificate.private_key();
         if (!key)
             continue;
         opened = message.decrypt(key, i);

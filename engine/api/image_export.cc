@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -47,12 +46,21 @@ constexpr FormatEntry kFormats[] = {
     {kFormatTga, ".tga", imaging::kTypeTga},
 };
 
-const FormatEntry &formatEntry(int format)
+// Every format number not in the table writes JPEG.
+constexpr int kFallbackFormat = kFormatJpeg;
+
+const FormatEntry *findFormat(int format)
 {
     for (const FormatEntry &e : kFormats)
         if (e.format == format)
-            return e;
-    return kFormats[1]; // JPEG
+            return &e;
+    return nullptr;
+}
+
+const FormatEntry &formatEntry(int format)
+{
+    const FormatEntry *e = findFormat(format);
+    return e ? *e : *findFormat(kFallbackFormat);
 }
 
 // How the 259-character limit of names is counted: bytes for the narrow worker, UTF-16
@@ -421,30 +429,6 @@ int convert(VqHandle handle, std::string folder, std::string prefix, NameUnits u
 }
 
 } // namespace
-
-bool imageFormatInfo(int format, int *type, char *ext)
-{
-    const FormatEntry &e = formatEntry(format);
-    if (type)
-        *type = e.type;
-    if (ext)
-        std::memcpy(ext, e.ext, std::strlen(e.ext) + 1);
-    return true;
-}
-
-bool imageFormatInfoW(int format, int *type, char16_t *ext)
-{
-    const FormatEntry &e = formatEntry(format);
-    if (type)
-        *type = e.type;
-    if (ext) {
-        size_t i = 0;
-        for (; e.ext[i]; ++i)
-            ext[i] = static_cast<char16_t>(e.ext[i]);
-        ext[i] = 0;
-    }
-    return true;
-}
 
 int convertPagesToImages(VqHandle doc, const char *outDir, const char *prefix, int format, int xDpi, int yDpi, int bitsPerPixel,
                          int firstPage, int lastPage, ProgressCallback callback, int codecOption, int multiPage, int quality)

@@ -23,12 +23,6 @@ constexpr long long kMaxPageRasterBytes = VQ_MAX_PAGE_RASTER_BYTES;
 // Most pages of a multi-page file; later pages are left out and not counted.
 constexpr int kMaxMultiPageImages = VQ_MAX_MULTIPAGE_PAGES;
 
-// Stores the kit image type and copies the extension with its dot into `ext` (at least 5
-// characters). Always true. Nothing here calls them: the workers read the format table in
-// place rather than copy the extension into a buffer.
-bool imageFormatInfo(int format, int *type, char *ext);
-bool imageFormatInfoW(int format, int *type, char16_t *ext);
-
 // Renders pages firstPage..lastPage (clamped) of `doc` into files in `outDir` and returns -1
 // plus the number of pages processed; -1 when nothing was attempted. `prefix` may be null.
 int convertPagesToImages(VqHandle doc, const char *outDir, const char *prefix, int format, int xDpi, int yDpi, int bitsPerPixel,

@@ -27,6 +27,12 @@ namespace {
 
 constexpr int kRunBreakDistance = 10; // pixels between baselines that begin a new run
 constexpr char16_t kNoMapping = 0xFFFD;
+// The face named in runs whose font is embedded or has no name.
+constexpr const char *kEmbeddedFontFace = "SimSun";
+// Pixels added to a run's estimated width, and kept clear of the page's right edge by a
+// block that would reach past it.
+constexpr long long kRunWidthSlack = 15;
+constexpr long long kRightEdgeMargin = 15;
 
 // The picture files go to a folder of this device's own: names like "$PDF1.JPG" are predictable,
 // and the temporary folder is shared by every user of the machine.
@@ -175,7 +181,7 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
     s.ty = deviceCoordinate(glyph.origin.y);
     s.size = devicePixels(state->getTransformedFontSize());
     const GfxFont *font = state->getFont().get();
-    s.face = "SimSun";
+    s.face = kEmbeddedFontFace;
     s.flags = 0;
     if (font) {
         if (!font->getEmbeddedFontName() && font->getName())
@@ -202,7 +208,7 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
     // lastX is still the previous character's x here (of the run before, for a run's first).
     // Each term is held within the device's range, so the sum cannot overflow.
     const long long w = std::llabs(devicePixels(lastX - runStartX)) + static_cast<long long>(devicePixels(dx)) * nBytes +
-        devicePixels(state->getCharSpace()) + 3LL * s.size + 15;
+        devicePixels(state->getCharSpace()) + 3LL * s.size + kRunWidthSlack;
     if (curRun)
         setRunWidth(w, state->getPageWidth());
     lastX = static_cast<float>(s.tx);
@@ -225,15 +231,15 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
     wordGap.drew(glyph);
 }
 
-// The run keeps its full width; its text block ends 15 pixels before the page's right edge,
-// and never wraps below 0 (a block of width 0 is as wide as its text).
+// The run keeps its full width; its text block ends kRightEdgeMargin pixels before the page's
+// right edge, and never wraps below 0 (a block of width 0 is as wide as its text).
 void RtfOutputDev::setRunWidth(long long w, double pageWidth)
 {
     curRun->width = static_cast<int32_t>(std::clamp<long long>(w, INT32_MIN, INT32_MAX));
     const long long x = static_cast<int32_t>(curElement->x);
     long long width = std::clamp<long long>(w, 0, UINT32_MAX);
     if (static_cast<double>(x + width) > pageWidth)
-        width = std::max(0LL, devicePixels(pageWidth) - x - 15);
+        width = std::max(0LL, devicePixels(pageWidth) - x - kRightEdgeMargin);
     curElement->width = static_cast<uint32_t>(width);
 }
 

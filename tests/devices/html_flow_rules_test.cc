@@ -6,8 +6,8 @@
 
 #include "engine/devices/html_document_frame.h"
 #include "engine/devices/html_paths.h"
+#include "html_conversion.h"
 #include "pdf_builder.h"
-#include "scoped_document.h"
 #include "temp_dir.h"
 #include "velquin.h"
 
@@ -60,10 +60,7 @@ std::string flowBody(const std::string &content)
     page.content = content;
     pdf.addPage(page);
     TempDir dir;
-    EXPECT_TRUE(pdf.write(dir.file("in.pdf")));
-    ScopedDocument doc(OpenPDF(dir.file("in.pdf").c_str(), nullptr));
-    EXPECT_EQ(PDF2HTM(doc, "1", dir.file("f.html").c_str(), 1, 0, nullptr), 0);
-    doc.reset();
+    EXPECT_EQ(convertToHtml(pdf, dir, "f.html", 1), 0);
     const std::string html = readFile(dir.file("f0001.html"));
     const size_t body = html.find("<body>\r\n") + 8;
     return html.substr(body, html.find("</body>") - body);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "html_conversion.h"
 #include "pdf_builder.h"
 #include "scoped_document.h"
 #include "temp_dir.h"
@@ -52,12 +53,7 @@ std::string convertPage(TempDir &dir, const std::string &fontEntries, const std:
     page.content = content;
     page.mediaBox = mediaBox;
     pdf.addPage(page);
-    const std::string in = dir.file("in.pdf");
-    EXPECT_TRUE(pdf.write(in));
-    ScopedDocument doc(OpenPDF(in.c_str(), nullptr));
-    EXPECT_GT(doc, 0);
-    EXPECT_EQ(PDF2HTM(doc, "1", dir.file("out.html").c_str(), 0, 0, nullptr), 0);
-    doc.reset();
+    EXPECT_EQ(convertToHtml(pdf, dir, "out.html", 0), 0);
     return readFile(dir.file("out.html"));
 }
 
@@ -132,10 +128,7 @@ TEST(HtmlPosRules, ImageBeforeAnyTextSitsOnePixelAbove)
     page.content = "q 30 0 0 30 72 600 cm /G Do Q\n";
     pdf.addPage(page);
     TempDir dir;
-    ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
-    ScopedDocument doc(OpenPDF(dir.file("in.pdf").c_str(), nullptr));
-    ASSERT_EQ(PDF2HTM(doc, "1", dir.file("out.html").c_str(), 0, 0, nullptr), 0);
-    doc.reset();
+    ASSERT_EQ(convertToHtml(pdf, dir, "out.html", 0), 0);
     // The box's top is (792 - 630) × 4/3 = 216; fontSize is still -1.
     EXPECT_THAT(
         readFile(dir.file("out.html")),

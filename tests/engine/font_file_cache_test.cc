@@ -20,6 +20,7 @@
 #include "engine/poppler_replacements/redirection.h"
 #include "letter_font_fixture.h"
 #include "pdf_builder.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 #include "text_fixtures.h"
 #include "velquin.h"
@@ -119,14 +120,13 @@ TEST(FontFileCache, EveryExportKeepsItsOwnForTheCall)
     const std::string pdf = twoFontDocument(dir.file("fonts.pdf"));
     const VqHandle doc = OpenPDF(pdf.c_str(), nullptr);
     ASSERT_GT(doc, 0);
-    setenv("VELQUIN_WORKERS", "1", 1);
+    const testpdf::ScopedEnv oneWorker("VELQUIN_WORKERS", "1");
     long before = fontFileReadsForTesting();
     EXPECT_EQ(PDF2TXT(doc, "1-5", dir.file("a.txt").c_str(), 0, nullptr), 0);
     EXPECT_EQ(fontFileReadsForTesting() - before, 1); // the Type 1 program, not once a page
     before = fontFileReadsForTesting();
     EXPECT_EQ(PDF2PNG(doc, dir.path().c_str(), "p", 72, 72, 1, 5, nullptr), kPages - 1);
     EXPECT_EQ(fontFileReadsForTesting() - before, 2); // a new call reads it again, and the TrueType one
-    unsetenv("VELQUIN_WORKERS");
     EXPECT_EQ(FontFileCache::current(), nullptr);
     ClosePDF(doc);
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "html_conversion.h"
 #include "pdf_builder.h"
 #include "platform/text_encoding.h"
 #include "scoped_document.h"
@@ -217,10 +218,7 @@ TEST(HtmlExportImages, DctKinds)
         rgbJpeg + " EI Q\n";
     pdf.addPage(page);
     TempDir dir;
-    ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
-    ScopedDocument doc(OpenPDF(dir.file("in.pdf").c_str(), nullptr));
-    ASSERT_EQ(PDF2HTM(doc, "1", dir.file("out.html").c_str(), 1, 0, nullptr), 0);
-    doc.reset();
+    ASSERT_EQ(convertToHtml(pdf, dir, "out.html", 1), 0);
     const std::string html = readFile(dir.file("out0001.html"));
     // One-component JPEG through the colour map; a DCT mask copied; an inline JPEG decoded.
     EXPECT_THAT(html, HasSubstr("$PDF1.BMP"));

@@ -13,10 +13,11 @@
 #include "peer_decoders.h"
 #include "platform/text_encoding.h"
 #include "scoped_document.h"
+#include "temp_dir.h"
 #include "velquin.h"
 
-using imagefixtures::listing;
 using imagefixtures::ScratchFolder;
+using testpdf::listing;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "imaging/palette.h"
 #include "peer_decoders.h"
 #include "scoped_document.h"
+#include "scoped_env.h"
 #include "velquin.h"
 
 namespace {
@@ -228,7 +229,7 @@ TEST(ImagePixelsType3, APageIsTheSameWhateverWasDrawnBeforeIt)
     const testpdf::ScopedDocument doc(OpenPDF(pdf.c_str(), nullptr));
     ASSERT_GT(doc, 0);
     for (const char *workers : {"1", "3"}) {
-        setenv("VELQUIN_WORKERS", workers, 1);
+        const testpdf::ScopedEnv workerCount("VELQUIN_WORKERS", workers);
         const std::string all = work / (std::string("all") + workers);
         EXPECT_EQ(PDF2PNG(doc, all.c_str(), nullptr, 72, 72, 1, kType3Pages, nullptr), kType3Pages - 1);
         for (int page = 1; page <= kType3Pages; ++page) {
@@ -244,7 +245,6 @@ TEST(ImagePixelsType3, APageIsTheSameWhateverWasDrawnBeforeIt)
             EXPECT_EQ(peers::maxDifference(peers::pngPicture(alone + "/000" + n + ".png"), expected), 0);
         }
     }
-    unsetenv("VELQUIN_WORKERS");
 }
 
 } // namespace

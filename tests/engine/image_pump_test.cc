@@ -10,6 +10,7 @@
 
 #include "image_test_fixtures.h"
 #include "scoped_document.h"
+#include "temp_dir.h"
 #include "velquin.h"
 
 namespace {
@@ -33,7 +34,7 @@ intptr_t VELQUIN_CALL observe(VqWindow *w, unsigned message, uintptr_t wParam, i
         if (tif)
             TIFFClose(tif);
     } else {
-        entry += imagefixtures::listing(o->folder);
+        entry += testpdf::listing(o->folder);
     }
     o->seen.push_back(entry);
     return 0;

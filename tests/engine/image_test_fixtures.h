@@ -55,19 +55,6 @@ private:
     std::string path_;
 };
 
-// Names of the files in a folder, sorted.
-inline std::string listing(const std::string &folder)
-{
-    std::vector<std::string> names;
-    for (const auto &e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    std::string out;
-    for (const std::string &n : names)
-        out += (out.empty() ? "" : " ") + n;
-    return out;
-}
-
 } // namespace imagefixtures
 
 #endif

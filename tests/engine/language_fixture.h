@@ -12,9 +12,6 @@ namespace languagefix {
 bool makeRcFolder(const std::string &dir);
 bool makeFontsFolder(const std::string &dir);
 
-// Sets VELQUIN_FONTS_DIR for the rest of the process.
-void useFontsFolder(const std::string &dir);
-
 } // namespace languagefix
 
 #endif

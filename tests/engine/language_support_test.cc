@@ -13,7 +13,7 @@
 
 #include "engine/settings/engine_settings.h"
 #include "engine/settings/language_support.h"
-#include "language_fixture.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 #include "velquin.h"
 
@@ -48,7 +48,7 @@ TEST(SetRCPath, RegistersTheTwentySixRowsInOrder)
     touch(fonts.path() + "/simsun.ttc");
     touch(fonts.path() + "/msmincho.ttf");
     touch(fonts.path() + "/batang.ttc");
-    languagefix::useFontsFolder(fonts.path());
+    const testpdf::ScopedEnv fontsDir("VELQUIN_FONTS_DIR", fonts.path());
 
     const std::string rc = app.path() + "/rc/";
     const std::string f = fonts.path();
@@ -149,16 +149,13 @@ TEST(SetRCPath, RefusesWhatTheBuffersCannotHoldAndChangesNothing)
 
 TEST(SetRCPath, FontRowsNeedAFontsFolderThatFits)
 {
-    languagefix::useFontsFolder("/" + std::string(241, 'f')); // 242 bytes
+    testpdf::ScopedEnv fontsDir("VELQUIN_FONTS_DIR", "/" + std::string(241, 'f')); // 242 bytes
     EXPECT_EQ(registered("/x").size(), 26u);
-    languagefix::useFontsFolder("/" + std::string(242, 'f'));
+    fontsDir.set("/" + std::string(242, 'f'));
     EXPECT_EQ(registered("/x").size(), 21u);
-    unsetenv("VELQUIN_FONTS_DIR");
-    const std::string home = getenv("HOME") ? getenv("HOME") : "";
-    unsetenv("HOME");
+    fontsDir.set(nullptr);
+    const testpdf::ScopedEnv noHome("HOME", nullptr);
     EXPECT_EQ(registered("/x").size(), 21u); // no fonts folder at all
-    if (!home.empty())
-        setenv("HOME", home.c_str(), 1);
 }
 
 TEST(SetRCPath, TheLatestCallWinsAndToUnicodeFoldersGrowInOrder)
@@ -166,9 +163,9 @@ TEST(SetRCPath, TheLatestCallWinsAndToUnicodeFoldersGrowInOrder)
     TempDir one, two, fontsOne, fontsTwo;
     touch(fontsTwo.path() + "/simsun.ttc");
     const size_t foldersBefore = velquin::toUnicodeFolders().size();
-    languagefix::useFontsFolder(fontsOne.path());
+    testpdf::ScopedEnv fontsDir("VELQUIN_FONTS_DIR", fontsOne.path());
     SetRCPath(one.path().c_str());
-    languagefix::useFontsFolder(fontsTwo.path());
+    fontsDir.set(fontsTwo.path());
     SetRCPath(two.path().c_str());
 
     const std::vector<std::string> folders = velquin::toUnicodeFolders();
@@ -193,7 +190,7 @@ TEST(SetRCPath, AFolderLaidOutAsPopplerDataRegistersWhatItHolds)
     touch(d + "/unicodeMap/EUC-JP");
     touch(d + "/unicodeMap/Big5");
     std::ofstream(d + "/nameToUnicode/Probe") << "2603 vqsnowman\n";
-    languagefix::useFontsFolder(fonts.path());
+    const testpdf::ScopedEnv fontsDir("VELQUIN_FONTS_DIR", fonts.path());
 
     using T = LanguageTable;
     const std::vector<LanguageEntry> expected = {

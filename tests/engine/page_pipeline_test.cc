@@ -26,6 +26,7 @@
 #include "engine/settings/engine_settings.h"
 #include "pdf_builder.h"
 #include "scoped_document.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 #include "velquin.h"
 
@@ -119,10 +120,7 @@ struct ExportRun {
 ExportRun runExport(const std::string &pdf, const char *password, const ExportCase &c, const std::string &workers, int stop,
                     const std::function<void()> &afterOpen = {})
 {
-    if (workers.empty())
-        unsetenv("VELQUIN_WORKERS");
-    else
-        setenv("VELQUIN_WORKERS", workers.c_str(), 1);
+    const testpdf::ScopedEnv workerCount("VELQUIN_WORKERS", workers.empty() ? nullptr : workers.c_str());
     TempDir out;
     calls.clear();
     stopAt = stop;
@@ -132,7 +130,6 @@ ExportRun runExport(const std::string &pdf, const char *password, const ExportCa
         afterOpen();
     ExportRun run{c.run(doc, out.path()), calls, testpdf::filesBelow(out.path())};
     doc.reset();
-    unsetenv("VELQUIN_WORKERS");
     stopAt = 0;
     return run;
 }
@@ -334,10 +331,10 @@ TEST(ExportWorkerCount, ReadsTheSettingElseTheCores)
     } cases[] = {{"1", 1},       {"3", 3},      {"64", 64}, {"100000", kMaxExportWorkers}, {"0", cores}, {"-2", cores},
                  {"two", cores}, {"4x", cores}, {"", cores}};
     for (const auto &c : cases) {
-        setenv("VELQUIN_WORKERS", c.value, 1);
+        const testpdf::ScopedEnv workerCount("VELQUIN_WORKERS", c.value);
         EXPECT_EQ(velquin::exportWorkerCount(), std::min(c.expected, kMaxExportWorkers)) << '"' << c.value << '"';
     }
-    unsetenv("VELQUIN_WORKERS");
+    const testpdf::ScopedEnv unset("VELQUIN_WORKERS", nullptr);
     EXPECT_EQ(velquin::exportWorkerCount(), std::min(cores, kMaxExportWorkers));
 }
 

@@ -19,6 +19,7 @@
 #include "platform/locations.h"
 #include "platform/text_encoding.h"
 #include "scoped_document.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 #include "velquin.h"
 
@@ -95,20 +96,10 @@ protected:
     {
         calls.clear();
         stopAt = 0;
-        const char *old = getenv("TMPDIR");
-        oldTmp_ = old ? old : "";
-        setenv("TMPDIR", tmp_.path().c_str(), 1);
     }
-    void TearDown() override
-    {
-        EXPECT_TRUE(devicePictureFolders().empty()) << "a picture folder of the device was left behind";
-        if (oldTmp_.empty())
-            unsetenv("TMPDIR");
-        else
-            setenv("TMPDIR", oldTmp_.c_str(), 1);
-    }
+    void TearDown() override { EXPECT_TRUE(devicePictureFolders().empty()) << "a picture folder of the device was left behind"; }
     TempDir tmp_;
-    std::string oldTmp_;
+    testpdf::ScopedEnv tmpDir_{"TMPDIR", tmp_.path()};
 };
 
 } // namespace

@@ -1,17 +1,18 @@
 // The settings object, first-use set-up and the named CJK fonts.
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <GlobalParams.h>
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
 #include <goo/GooString.h>
 #include <splash/SplashBitmap.h>
 
-#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
-#include "engine/settings/cjk_named_fonts.h"
 #include "engine/settings/engine_settings.h"
 #include "pdf_builder.h"
 #include "temp_dir.h"
@@ -96,34 +97,50 @@ TEST(Settings, BuiltWithoutPopplerDataAndActivatedOnce)
     EXPECT_EQ(globalParams.get(), s.params);
 }
 
-TEST(Settings, NamedFontTableHoldsTheGbkNames)
+namespace {
+
+// GBK bytes of UTF-8 text, by the C library's converter; empty when it has no GBK.
+std::string gbk(const std::string &utf8)
+{
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return "";
+    std::string in = utf8, out(4 * utf8.size(), '\0');
+    char *from = in.data(), *to = out.data();
+    size_t fromLeft = in.size(), toLeft = out.size();
+    const bool ok = iconv(cd, &from, &fromLeft, &to, &toLeft) != static_cast<size_t>(-1);
+    iconv_close(cd);
+    return ok ? out.substr(0, out.size() - toLeft) : "";
+}
+
+} // namespace
+
+// Documents name their non-embedded Chinese fonts in English or in GBK by the Chinese name;
+// each name finds the TrueType file of its face in the fonts folder.
+TEST_F(NamedFonts, EnglishAndChineseNamesFindTheirFiles)
 {
     const struct {
-        int slot;
-        const char *name, *file;
+        std::string name;
+        const char *file;
     } expected[] = {
-        {0, "SimHei", "SimHei.ttf"},
-        {1, "\xBA\xDA\xCC\xE5", "SimHei.ttf"},
-        {2, "SimSun", "SimSun.ttc"},
-        {3, "\xCB\xCE\xCC\xE5", "SimSun.ttc"},
-        {4, "SimLi", "SimLi.ttf"},
-        {5, "\xC1\xA5\xCA\xE9", "SimLi.ttf"},
-        {6, "SimFang", "SimFang.ttf"},
-        {7, "\xB7\xC2\xCB\xCE_GB2312", "SimFang.ttf"},
-        {8, "\xB7\xC2\xCB\xCE", "SimFang.ttf"},
-        {9, "SimKai", "SimKai.ttf"},
-        {10, "\xBF\xAC\xCC\xE5_GB2312", "SimKai.ttf"},
-        {11, "\xBF\xAC\xCC\xE5", "SimKai.ttf"},
+        {"SimHei", "SimHei.ttf"},    {gbk("黑体"), "SimHei.ttf"},  {"SimSun", "SimSun.ttc"},
+        {gbk("宋体"), "SimSun.ttc"}, {"SimLi", "SimLi.ttf"},       {gbk("隶书"), "SimLi.ttf"},
+        {"SimFang", "SimFang.ttf"},  {gbk("仿宋"), "SimFang.ttf"}, {gbk("仿宋_GB2312"), "SimFang.ttf"},
+        {"SimKai", "SimKai.ttf"},    {gbk("楷体"), "SimKai.ttf"},  {gbk("楷体_GB2312"), "SimKai.ttf"},
     };
+    TempDir fonts;
     for (const auto &e : expected) {
-        EXPECT_STREQ(cjkNamedFontTab[e.slot].name, e.name) << e.slot;
-        EXPECT_STREQ(cjkNamedFontTab[e.slot].file, e.file) << e.slot;
+        ASSERT_FALSE(e.name.empty()) << e.file << ": no GBK converter";
+        ASSERT_TRUE(writeFile(fonts.file(e.file), ""));
     }
-    for (int slot = 12; slot < kCjkNamedFontSlots; ++slot) {
-        const char zero[64] = {};
-        EXPECT_EQ(std::memcmp(cjkNamedFontTab[slot].name, zero, 64), 0);
-        EXPECT_EQ(std::memcmp(cjkNamedFontTab[slot].file, zero, 64), 0);
+    registerCjkNamedFonts(fonts.path());
+    for (const auto &e : expected) {
+        const std::string *path = findNamedCIDFontTT(e.name);
+        ASSERT_NE(path, nullptr) << e.file;
+        EXPECT_EQ(*path, fonts.file(e.file));
     }
+    EXPECT_EQ(engineSettings().namedCIDFontsTT.size(), std::size(expected)) << "no other name is registered";
+    EXPECT_EQ(findNamedCIDFontTT(gbk("宋体_GB2312")), nullptr); // names match whole
 }
 
 TEST_F(NamedFonts, OnlyFilesThatExistAreRegistered)

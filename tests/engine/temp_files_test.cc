@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 
 using namespace velquin;
@@ -19,26 +20,10 @@ namespace {
 // Points TMPDIR at a fresh folder for the test's life.
 class TempFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char *old = getenv("TMPDIR");
-        hadTmp_ = old != nullptr;
-        if (old)
-            oldTmp_ = old;
-        setenv("TMPDIR", dir_.path().c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (hadTmp_)
-            setenv("TMPDIR", oldTmp_.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
     std::string engineFolder() const { return dir_.file("ORV-" + std::to_string(geteuid())); }
 
     TempDir dir_;
-    bool hadTmp_ = false;
-    std::string oldTmp_;
+    testpdf::ScopedEnv tmpDir_{"TMPDIR", dir_.path()};
 };
 
 off_t fileSize(const std::string &path)
@@ -137,7 +122,7 @@ TEST_F(TempFiles, RefusesATemporaryFolderTooLongForThePathBuffer)
         deep += "/dddddddddddddddddddddddddddddddddddddddddddddddd";
         ASSERT_TRUE(platform::make_directory(deep));
     }
-    setenv("TMPDIR", deep.c_str(), 1);
+    tmpDir_.set(deep);
     char path[kTempPathBuffer];
     EXPECT_FALSE(make_temp_file(path));
 }

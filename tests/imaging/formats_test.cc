@@ -6,6 +6,7 @@
 
 #include "imaging/image.h"
 #include "peer_decoders.h"
+#include "temp_dir.h"
 #include "test_images.h"
 
 using namespace velquin::imaging;
@@ -42,9 +43,8 @@ const Case kCases[] = {
 
 class Formats : public ::testing::Test {
 protected:
-    void SetUp() override { dir = testimages::scratchFolder("formats"); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string dir;
+    testpdf::TempDir scratch;
+    const std::string dir = scratch.path();
 };
 
 TEST_F(Formats, EveryFormatAtEveryDepthDecodesWithItsLibraryAndImageMagick)

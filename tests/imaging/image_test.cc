@@ -2,12 +2,12 @@
 // and JPEG loaders used to turn device images upright.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <random>
 
 #include "imaging/image.h"
 #include "imaging/palette.h"
 #include "peer_decoders.h"
+#include "temp_dir.h"
 #include "test_images.h"
 
 using namespace velquin::imaging;
@@ -111,9 +111,8 @@ TEST(Image, DecreaseBppKeepsResolutionAndMapsEachPixel)
 
 class Loading : public ::testing::Test {
 protected:
-    void SetUp() override { dir = testimages::scratchFolder("load"); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string dir;
+    testpdf::TempDir scratch;
+    const std::string dir = scratch.path();
 };
 
 TEST_F(Loading, BmpRoundTripsAtEveryDepthAndTurnsOver)

@@ -2,8 +2,6 @@
 #ifndef VELQUIN_TESTS_IMAGING_TEST_IMAGES_H
 #define VELQUIN_TESTS_IMAGING_TEST_IMAGES_H
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,16 +56,6 @@ inline peers::Picture pictureOf(const velquin::imaging::Image &image)
             p.rgb.insert(p.rgb.end(), {c.r, c.g, c.b});
         }
     return p;
-}
-
-// A fresh folder under the test's temporary directory.
-inline std::string scratchFolder(const std::string &name)
-{
-    std::string dir =
-        (getenv("TMPDIR") && *getenv("TMPDIR") ? std::string(getenv("TMPDIR")) : std::string("/tmp")) + "/velquin-" + name + "-XXXXXX";
-    if (!mkdtemp(dir.data()))
-        return {};
-    return dir;
 }
 
 } // namespace testimages

@@ -12,6 +12,7 @@
 #include "imaging/image.h"
 #include "imaging/tiff_writer.h"
 #include "peer_decoders.h"
+#include "temp_dir.h"
 #include "test_images.h"
 
 using namespace velquin::imaging;
@@ -64,9 +65,8 @@ int directoryCount(const std::string &path)
 
 class TiffFields : public ::testing::Test {
 protected:
-    void SetUp() override { dir = testimages::scratchFolder("tiff"); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string dir;
+    testpdf::TempDir scratch;
+    const std::string dir = scratch.path();
 };
 
 TEST_F(TiffFields, CompressionFollowsTheOptionOrTheDepth)

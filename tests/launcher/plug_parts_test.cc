@@ -16,6 +16,7 @@
 #include "launcher_folder.h"
 #include "platform/executable_path.h"
 #include "platform/icon.h"
+#include "scoped_env.h"
 
 namespace velquin::test {
 namespace {
@@ -32,16 +33,15 @@ TEST(LoadPlugDlls, UsesAnAbsoluteFolderUnchangedAndRecursesOnRequest)
     plugins.copy(kRecorder, "Two.SO");
     std::filesystem::create_directory_symlink(plugins.path(), plugins.path() + "/loop");
     const std::string log = plugins.path() + "/log";
-    ASSERT_EQ(setenv("VQTEST_LOG", log.c_str(), 1), 0);
+    const testpdf::ScopedEnv logTo("VQTEST_LOG", log);
 
     PlugHandleTable table;
     launcher::LoadPlugDlls(table, plugins.path() + "/", false);
     EXPECT_EQ(table.count, 2);
     launcher::LoadPlugDlls(table, plugins.path() + "/", true); // a loop of links is not followed
     EXPECT_EQ(table.count, 5);
-    launcher::unload_plug_dlls(table);
+    launcher::UnloadPlugDlls(table);
     EXPECT_EQ(table.count, 0);
-    unsetenv("VQTEST_LOG");
     // Loading the same file twice shares one copy: it unloads with its last handle.
     EXPECT_THAT(read_lines(log),
                 ElementsAre("load one.so", "load Two.SO", "load three.so", "unload three.so", "unload Two.SO", "unload one.so"));
@@ -60,7 +60,7 @@ TEST(LoadPlugDlls, UsesAnAbsoluteFolderUnchangedAndRecursesOnRequest)
 class PublishedMapping {
 public:
     explicit PublishedMapping(const void *manager, off_t size = sizeof(void *), mode_t mode = 0600)
-        : name_(launcher::plug_mapping_name(PLUG_MAPPING_SUFFIX))
+        : name_(launcher::PlugMappingName(PLUG_MAPPING_SUFFIX))
     {
         shm_unlink(name_.c_str());
         fd_ = shm_open(name_.c_str(), O_CREAT | O_EXCL | O_RDWR, mode);
@@ -84,7 +84,7 @@ private:
 
 TEST(OpenPlugRegistry, ReadsTheManagerOfThisProcessesOwnMapping)
 {
-    EXPECT_EQ(launcher::plug_mapping_name("Plug3.0"), "/" + std::to_string(getpid()) + "Plug3.0");
+    EXPECT_EQ(launcher::PlugMappingName("Plug3.0"), "/" + std::to_string(getpid()) + "Plug3.0");
     static PlugRegistry registry{};
     const PlugManager manager{nullptr, &registry};
     EXPECT_EQ(launcher::OpenPlugRegistry(PLUG_MAPPING_SUFFIX), nullptr); // none published

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "scoped_env.h"
 #include "temp_dir.h"
 
 using namespace velquin::platform;
@@ -55,25 +56,14 @@ TEST(FileSystem, FolderAndFileServices)
 
 TEST(Locations, TempAndFontsFoldersFollowTheirSettings)
 {
-    const char *oldTmp = getenv("TMPDIR");
-    const std::string savedTmp = oldTmp ? oldTmp : "";
-    setenv("TMPDIR", "/var/tmp", 1);
+    testpdf::ScopedEnv tmp("TMPDIR", "/var/tmp");
     EXPECT_EQ(temp_folder(), "/var/tmp/");
-    setenv("TMPDIR", "", 1);
+    tmp.set("");
     EXPECT_EQ(temp_folder(), "/tmp/");
 
-    setenv("VELQUIN_FONTS_DIR", "/opt/fonts//", 1);
+    testpdf::ScopedEnv fonts("VELQUIN_FONTS_DIR", "/opt/fonts//");
     EXPECT_EQ(fonts_folder(), "/opt/fonts");
-    unsetenv("VELQUIN_FONTS_DIR");
-    const char *oldHome = getenv("HOME");
-    const std::string savedHome = oldHome ? oldHome : "";
-    setenv("HOME", "/home/u", 1);
+    fonts.set(nullptr);
+    const testpdf::ScopedEnv home("HOME", "/home/u");
     EXPECT_EQ(fonts_folder(), "/home/u/.local/share/fonts");
-    if (oldHome)
-        setenv("HOME", savedHome.c_str(), 1);
-
-    if (oldTmp)
-        setenv("TMPDIR", savedTmp.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
 }

@@ -409,19 +409,6 @@ std::string withEncryptEntry(const std::string &originalFile, const std::string 
     return rewriter.write(false, encryptEntry, encryptObject);
 }
 
-ScopedStoreSetting::ScopedStoreSetting(const std::string &location)
-{
-    if (location.empty())
-        unsetenv("VELQUIN_NSS_DB");
-    else
-        setenv("VELQUIN_NSS_DB", location.c_str(), 1);
-}
-
-ScopedStoreSetting::~ScopedStoreSetting()
-{
-    unsetenv("VELQUIN_NSS_DB");
-}
-
 MessageCapture::MessageCapture()
 {
     VqSetMessageBoxHandler([](const char *text, void *self) { static_cast<MessageCapture *>(self)->messages_.push_back(text); }, this);

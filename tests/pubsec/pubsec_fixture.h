@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scoped_env.h"
 #include "temp_dir.h"
 
 namespace pubsec_fixture {
@@ -74,8 +75,10 @@ std::string withEncryptEntry(const std::string &originalFile, const std::string 
 // Points VELQUIN_NSS_DB at a store for its lifetime (an empty location unsets it).
 class ScopedStoreSetting {
 public:
-    explicit ScopedStoreSetting(const std::string &location);
-    ~ScopedStoreSetting();
+    explicit ScopedStoreSetting(const std::string &location) : setting_("VELQUIN_NSS_DB", location.empty() ? nullptr : location.c_str()) { }
+
+private:
+    testpdf::ScopedEnv setting_;
 };
 
 // Collects the engine's messages for its lifetime instead of letting them reach stderr.

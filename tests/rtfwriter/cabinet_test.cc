@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <stdlib.h>
 
 #include "rtfwriter/rtf_cabinet.h"
+#include "scoped_env.h"
 
 namespace {
 
-class CabinetLibrary {
+class CabinetLibrary : public testpdf::ScopedEnv {
 public:
-    explicit CabinetLibrary(const char *path) { setenv("VELQUIN_CABINET_LIBRARY", path, 1); }
-    ~CabinetLibrary() { unsetenv("VELQUIN_CABINET_LIBRARY"); }
+    explicit CabinetLibrary(const char *path) : ScopedEnv("VELQUIN_CABINET_LIBRARY", path) { }
 };
 
 bool loaded(const char *path)

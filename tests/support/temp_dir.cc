@@ -69,4 +69,20 @@ std::map<std::string, std::string> filesBelow(const std::string &folder)
     return files;
 }
 
+std::set<std::string> namesIn(const std::string &folder)
+{
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string listing(const std::string &folder)
+{
+    std::string out;
+    for (const std::string &name : namesIn(folder))
+        out += (out.empty() ? "" : " ") + name;
+    return out;
+}
+
 } // namespace testpdf

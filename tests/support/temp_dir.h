@@ -3,6 +3,7 @@
 #define VELQUIN_TESTS_SUPPORT_TEMP_DIR_H
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace testpdf {
@@ -27,6 +28,10 @@ std::string readFile(const std::string &path);
 bool writeFile(const std::string &path, const std::string &data);
 // Every file below a folder with its bytes, by its path relative to the folder.
 std::map<std::string, std::string> filesBelow(const std::string &folder);
+// Names of the entries directly in a folder, sorted; throws when it cannot be read.
+std::set<std::string> namesIn(const std::string &folder);
+// The same names joined by single spaces, to compare a whole folder in one check.
+std::string listing(const std::string &folder);
 
 // Runs a shell command, returns its exit status and (optionally) its standard output.
 int runCommand(const std::string &command, std::string *output = nullptr);

@@ -168,10 +168,7 @@ TEST(CliConventions, MultiPageTiffIsNamedAfterTheInput)
         ASSERT_EQ(runCommand("cp " + quoted(kSample) + " " + quoted(dir.file(input))), 0);
         ASSERT_EQ(runCommand(kCli + " tif " + quoted(dir.file(input)) + " " + quoted(dir.file("out")) + " --dpi 10 --multipage"), 0);
     }
-    std::set<std::string> names;
-    for (const auto &e : std::filesystem::directory_iterator(dir.file("out")))
-        names.insert(e.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"book.tif", "Scan.2024.tif", "plain.tif"}));
+    EXPECT_EQ(namesIn(dir.file("out")), (std::set<std::string>{"book.tif", "Scan.2024.tif", "plain.tif"}));
     EXPECT_TRUE(peers::tiffPicture(dir.file("out/book.tif"), 3).ok()); // libtiff reads the fourth page
 }
 

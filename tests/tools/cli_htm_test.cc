@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <set>
 #include <string>
 
@@ -23,18 +22,6 @@ const std::string kFooter = "</body>\r\n</html>\r\n";
 std::string quoted(const std::string &s)
 {
     return "'" + s + "'";
-}
-
-std::set<std::string> filesIn(const std::string &folder)
-{
-    std::set<std::string> names;
-    if (DIR *d = opendir(folder.c_str())) {
-        while (dirent *e = readdir(d))
-            if (e->d_name[0] != '.')
-                names.insert(e->d_name);
-        closedir(d);
-    }
-    return names;
 }
 
 // Checks one HTML file: one or more complete documents; each img src decodes. Returns the
@@ -66,7 +53,7 @@ TEST(CliHtm, SampleInEveryLayout)
     ASSERT_EQ(runCommand(kCli + " htm " + quoted(kSample) + " " + quoted(dir.file("one.html"))), 0);
     std::set<std::string> used = checkHtml(dir.file("one.html"), dir.path());
     EXPECT_EQ(used, (std::set<std::string>{"$PDF1.JPG", "$PDF2.BMP"}));
-    EXPECT_EQ(filesIn(dir.file("Images")), used);
+    EXPECT_EQ(namesIn(dir.file("Images")), used);
     EXPECT_EQ(readFile(dir.file("Images/$PDF1.JPG")), pdfJpeg); // placed upright: the PDF's bytes
 
     // Flowing and positioned per page, into folders of their own.
@@ -74,10 +61,10 @@ TEST(CliHtm, SampleInEveryLayout)
         const std::string folder = dir.file(mode.substr(2));
         ASSERT_EQ(runCommand("mkdir " + quoted(folder)), 0);
         ASSERT_EQ(runCommand(kCli + " htm " + mode + " --pages 4,1 " + quoted(kSample) + " " + quoted(folder + "/b.html")), 0);
-        EXPECT_EQ(filesIn(folder), (std::set<std::string>{"Images", "b0001.html", "b0004.html"})) << mode;
+        EXPECT_EQ(namesIn(folder), (std::set<std::string>{"Images", "b0001.html", "b0004.html"})) << mode;
         used = checkHtml(folder + "/b0001.html", folder);
         checkHtml(folder + "/b0004.html", folder);
-        EXPECT_EQ(filesIn(folder + "/Images"), used) << mode;
+        EXPECT_EQ(namesIn(folder + "/Images"), used) << mode;
         EXPECT_EQ(readFile(folder + "/Images/$PDF1.JPG"), pdfJpeg) << mode;
     }
 }

@@ -18,30 +18,18 @@ namespace {
 const std::string kCli = VELQUIN_CLI;
 const std::string kSample = std::string(VELQUIN_SOURCE_DIR) + "/samples/sample.pdf";
 
-std::string names(const std::string &folder)
-{
-    std::vector<std::string> all;
-    for (const auto &e : std::filesystem::directory_iterator(folder))
-        all.push_back(e.path().filename().string());
-    std::sort(all.begin(), all.end());
-    std::string out;
-    for (const std::string &n : all)
-        out += (out.empty() ? "" : " ") + n;
-    return out;
-}
-
 TEST(CliImages, WritesOneFileAPageWithTheOptions)
 {
     TempDir dir;
     std::string out;
     ASSERT_EQ(runCommand(kCli + " png '" + kSample + "' '" + dir.file("all") + "' --dpi 36", &out), 0);
     EXPECT_EQ(out, "4 pages written to " + dir.file("all") + "\n");
-    EXPECT_EQ(names(dir.file("all")), "0001.png 0002.png 0003.png 0004.png");
+    EXPECT_EQ(listing(dir.file("all")), "0001.png 0002.png 0003.png 0004.png");
     EXPECT_EQ(peers::pngPicture(dir.file("all") + "/0001.png").width, 306); // 612 points at 36 dpi
 
     ASSERT_EQ(
         runCommand(kCli + " bmp '" + kSample + "' '" + dir.file("some") + "' --xdpi 36 --ydpi 18 --first 2 --last 3 --prefix p", &out), 0);
-    EXPECT_EQ(names(dir.file("some")), "p0002.bmp p0003.bmp");
+    EXPECT_EQ(listing(dir.file("some")), "p0002.bmp p0003.bmp");
     const peers::Picture bmp = peers::magickPicture(dir.file("some") + "/p0002.bmp");
     EXPECT_EQ(bmp.width, 306);
     EXPECT_EQ(bmp.height, 198);
@@ -53,11 +41,11 @@ TEST(CliImages, WritesOneFileAPageWithTheOptions)
 
     ASSERT_EQ(runCommand(kCli + " tif '" + kSample + "' '" + dir.file("t") + "' --dpi 20 --multipage --compression 4 --prefix doc", &out),
               0);
-    EXPECT_EQ(names(dir.file("t")), "doc.tif");
+    EXPECT_EQ(listing(dir.file("t")), "doc.tif");
     EXPECT_TRUE(peers::tiffPicture(dir.file("t") + "/doc.tif", 3).ok());
     for (const char *cmd : {"gif", "pcx", "tga"}) {
         ASSERT_EQ(runCommand(kCli + " " + cmd + " '" + kSample + "' '" + dir.file(cmd) + "' --dpi 10 --first 4", &out), 0) << cmd;
-        EXPECT_EQ(names(dir.file(cmd)), std::string("0004.") + cmd);
+        EXPECT_EQ(listing(dir.file(cmd)), std::string("0004.") + cmd);
     }
 }
 
@@ -130,7 +118,7 @@ TEST(CliImages, EachRefusedPageHasItsOwnReasonAndWrittenPagesCount)
             want.replace(want.find("OUT"), 3, out);
         EXPECT_EQ(err, want);
         EXPECT_EQ(text, (r.blocked.empty() ? "2 pages" : "1 page") + std::string(" written to ") + out + "\n");
-        EXPECT_EQ(names(out), r.files);
+        EXPECT_EQ(listing(out), r.files);
     }
 }
 
