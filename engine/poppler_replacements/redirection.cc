@@ -123,7 +123,6 @@ void collectSlots(const dl_phdr_info *info, ObjectSlots *out)
         }
     }
 }
-#endif
 
 enum class Written { Yes, No, YesButLeftWritable };
 
@@ -139,7 +138,6 @@ Written writeSlot(const Slot &slot, void *value)
     return Written::Yes;
 }
 
-#if VELQUIN_CAN_REDIRECT
 // Every loaded object and its slots for the replaced functions, as they are now.
 std::vector<ObjectSlots> loadedObjects()
 {
