@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "imaging/bmp_header.h"
 #include "imaging/byte_writer.h"
 #include "imaging/codecs.h"
 
@@ -11,27 +12,19 @@ bool encode_bmp(const Image &image, FILE *out)
 {
     const int bpp = image.bpp();
     const uint32_t colours = bpp == 24 ? 0 : static_cast<uint32_t>(image.palette().size());
-    const uint32_t offset = 54 + 4 * colours;
+    const uint32_t offset = kBmpHeadersSize + 4 * colours;
     const uint64_t imageSize = static_cast<uint64_t>(image.stride()) * image.height();
     if (offset + imageSize > 0xFFFFFFFFu)
         return false;
     ByteWriter h;
-    h.u8('B');
-    h.u8('M');
-    h.u32(static_cast<uint32_t>(offset + imageSize));
-    h.u32(0);
-    h.u32(offset);
-    h.u32(40);
-    h.u32(static_cast<uint32_t>(image.width()));
-    h.u32(static_cast<uint32_t>(image.height()));
-    h.u16(1);
-    h.u16(bpp);
-    h.u32(0);
-    h.u32(static_cast<uint32_t>(imageSize));
-    h.u32(pixels_per_metre(image.xdpi()));
-    h.u32(pixels_per_metre(image.ydpi()));
-    h.u32(colours);
-    h.u32(0);
+    h.bytes = bmp_headers({.width = static_cast<uint32_t>(image.width()),
+                           .height = static_cast<uint32_t>(image.height()),
+                           .bitsPerPixel = static_cast<unsigned>(bpp),
+                           .pixelOffset = offset,
+                           .imageSize = static_cast<uint32_t>(imageSize),
+                           .xPixelsPerMetre = pixels_per_metre(image.xdpi()),
+                           .yPixelsPerMetre = pixels_per_metre(image.ydpi()),
+                           .colours = colours});
     for (const Rgb &c : image.palette()) {
         h.u8(c.b);
         h.u8(c.g);

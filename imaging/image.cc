@@ -6,6 +6,7 @@
 
 #include "imaging/codecs.h"
 #include "imaging/palette.h"
+#include "platform/whole_file.h"
 
 namespace velquin::imaging {
 
@@ -167,15 +168,7 @@ bool Image::save(const std::string &path, int type) const
 {
     if (path.empty() || !is_valid())
         return false;
-    FILE *out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        return false;
-    bool ok = encode(out, type);
-    ok = std::fflush(out) == 0 && !std::ferror(out) && ok;
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok)
-        std::remove(path.c_str());
-    return ok;
+    return platform::write_whole_file(path, [&](FILE *out) { return encode(out, type); });
 }
 
 bool Image::load(const std::string &path, int type)

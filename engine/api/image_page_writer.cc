@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "imaging/image.h"
+#include "platform/whole_file.h"
 
 namespace velquin {
 
@@ -117,17 +118,8 @@ bool encodePageImage(const imaging::Image &image, int type, std::vector<uint8_t>
 
 bool writePageFile(const std::string &path, const std::vector<uint8_t> *bytes)
 {
-    if (path.empty())
-        return false;
-    FILE *out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        return false;
-    bool ok = bytes && std::fwrite(bytes->data(), 1, bytes->size(), out) == bytes->size();
-    ok = std::fflush(out) == 0 && !std::ferror(out) && ok;
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok)
-        std::remove(path.c_str());
-    return ok;
+    return platform::write_whole_file(
+        path, [bytes](FILE *out) { return bytes && std::fwrite(bytes->data(), 1, bytes->size(), out) == bytes->size(); });
 }
 
 } // namespace velquin

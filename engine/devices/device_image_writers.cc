@@ -3,66 +3,34 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <GfxState.h>
 #include <Stream.h>
 
-#include "platform/owned_file.h"
+#include "imaging/bmp_header.h"
+#include "platform/whole_file.h"
 
 namespace velquin {
 
 namespace {
 
-constexpr uint32_t kFileHeaderSize = 14;
-constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kPaletteSize = 8;
-
-using File = platform::OwnedFile;
 
 struct FreeDeleter {
     void operator()(uint8_t *p) const { std::free(p); }
 };
 using PixelArray = std::unique_ptr<uint8_t, FreeDeleter>;
 
-void put16(uint8_t *p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void put32(uint8_t *p, uint32_t v)
-{
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
-
-// Closes the file and keeps it only when everything reached the disk.
-bool finish(File file, const std::string &path, bool written)
-{
-    written = !std::ferror(file.get()) && written;
-    if (std::fclose(file.release()) != 0)
-        written = false;
-    if (!written)
-        std::remove(path.c_str());
-    return written;
-}
-
-// The 14-byte file header and the 40-byte info header; the image size must fit the 32-bit
-// fields of the format (false otherwise).
+// The headers of the BMP; the image size must fit the 32-bit fields of the format.
 bool writeBmpHeaders(FILE *f, int width, int height, int bitsPerPixel, uint32_t pixelOffset, uint32_t imageSize)
 {
-    uint8_t h[kFileHeaderSize + kInfoHeaderSize] = {};
-    h[0] = 'B';
-    h[1] = 'M';
-    put32(h + 2, pixelOffset + imageSize);
-    put32(h + 10, pixelOffset);
-    put32(h + 14, kInfoHeaderSize);
-    put32(h + 18, static_cast<uint32_t>(width));
-    put32(h + 22, static_cast<uint32_t>(height));
-    put16(h + 26, 1);
-    put16(h + 28, static_cast<uint32_t>(bitsPerPixel));
-    put32(h + 34, imageSize);
-    return std::fwrite(h, sizeof h, 1, f) == 1;
+    const std::vector<uint8_t> h = imaging::bmp_headers({.width = static_cast<uint32_t>(width),
+                                                         .height = static_cast<uint32_t>(height),
+                                                         .bitsPerPixel = static_cast<unsigned>(bitsPerPixel),
+                                                         .pixelOffset = pixelOffset,
+                                                         .imageSize = imageSize});
+    return std::fwrite(h.data(), h.size(), 1, f) == 1;
 }
 
 uint32_t rowStride(int width, int bitsPerPixel)
@@ -83,7 +51,7 @@ uint32_t bmpImageSize(uint32_t stride, int height, uint32_t pixelOffset)
 // The pixel array and the opened file of one BMP, with the headers written. The array comes
 // first, so that a failure leaves the image data unread and no file behind.
 struct BmpTarget {
-    File file;
+    platform::WholeFile file;
     PixelArray array;
     uint32_t stride = 0, imageSize = 0;
     bool headersWritten = false;
@@ -99,8 +67,7 @@ struct BmpTarget {
         array.reset(static_cast<uint8_t *>(std::calloc(imageSize, 1)));
         if (!array)
             return false;
-        file.reset(std::fopen(path.c_str(), "w+b"));
-        if (!file)
+        if (!file.open(path, "w+b"))
             return false;
         headersWritten = writeBmpHeaders(file.get(), width, height, bitsPerPixel, pixelOffset, imageSize);
         return true;
@@ -109,10 +76,10 @@ struct BmpTarget {
     // Array row of image row y (the top row is the file's last).
     uint8_t *row(int y, int height) { return array.get() + static_cast<size_t>(height - 1 - y) * stride; }
 
-    bool finishWith(const std::string &path, bool written)
+    bool finishWith(bool written)
     {
         written = std::fwrite(array.get(), imageSize, 1, file.get()) == 1 && headersWritten && written;
-        return finish(std::move(file), path, written);
+        return file.finish(written);
     }
 };
 
@@ -133,8 +100,8 @@ bool copyDctImage(Stream *str, const std::string &path, uint64_t maxBytes)
     Stream *raw = str ? str->getNextStream() : nullptr;
     if (!raw)
         return false;
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file)
+    platform::WholeFile file;
+    if (!file.open(path, "wb"))
         return false;
     raw->reset();
     uint64_t copied = 0;
@@ -147,7 +114,7 @@ bool copyDctImage(Stream *str, const std::string &path, uint64_t maxBytes)
         std::fputc(c, file.get());
     }
     raw->close();
-    return finish(std::move(file), path, fits);
+    return file.finish(fits);
 }
 
 bool writeImageBmp24(Stream *str, const std::string &path, int width, int height, GfxImageColorMap *colorMap, bool *dataRead)
@@ -155,7 +122,7 @@ bool writeImageBmp24(Stream *str, const std::string &path, int width, int height
     if (dataRead)
         *dataRead = false;
     BmpTarget bmp;
-    if (!str || !colorMap || !bmp.open(path, width, height, 24, kFileHeaderSize + kInfoHeaderSize))
+    if (!str || !colorMap || !bmp.open(path, width, height, 24, imaging::kBmpHeadersSize))
         return false;
     if (dataRead)
         *dataRead = true;
@@ -178,7 +145,7 @@ bool writeImageBmp24(Stream *str, const std::string &path, int width, int height
         }
     }
     pixels.close();
-    return bmp.finishWith(path, true);
+    return bmp.finishWith(true);
 }
 
 bool writeImageBmp1(Stream *str, const std::string &path, int width, int height, bool invert, bool *dataRead)
@@ -186,7 +153,7 @@ bool writeImageBmp1(Stream *str, const std::string &path, int width, int height,
     if (dataRead)
         *dataRead = false;
     BmpTarget bmp;
-    if (!str || !bmp.open(path, width, height, 1, kFileHeaderSize + kInfoHeaderSize + kPaletteSize))
+    if (!str || !bmp.open(path, width, height, 1, imaging::kBmpHeadersSize + kPaletteSize))
         return false;
     if (dataRead)
         *dataRead = true;
@@ -209,7 +176,7 @@ bool writeImageBmp1(Stream *str, const std::string &path, int width, int height,
         }
     }
     str->close();
-    return bmp.finishWith(path, paletteWritten);
+    return bmp.finishWith(paletteWritten);
 }
 
 } // namespace velquin

@@ -1,4 +1,4 @@
-#include "engine/settings/bitmap_file.h"
+#include "imaging/bitmap_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 
 using namespace velquin;
 using testpdf::TempDir;
+using velquin::imaging::saveBitmapToFile;
 
 // ImageMagick reads back what we wrote: size and the colour of two corners.
 TEST(BitmapFile, WritesABmpThatImageMagickReads)
