@@ -2,7 +2,7 @@
 // document and its own device, while the caller's thread takes the results in page order and
 // does everything that must happen in order (progress, messages, counting, writing).
 //
-//   PagePipeline<Bytes> pipeline(doc, jobs, threads, [&](PDFDoc *copy, const StopFlag &stop) {
+//   PagePipeline<Bytes> pipeline(doc, jobs, threads, [&](PDFDoc *copy, StopFlag &stop) {
 //       return [device = ..., copy](int job) { ...; return bytes; };
 //   });
 //   for (int job = 0; job < jobs; ++job) { if (!progress()) break; write(pipeline.take(job)); }
@@ -75,7 +75,8 @@ private:
 // The processor time this thread has used: what a job costs, whatever else the machine runs.
 std::chrono::nanoseconds threadTime();
 
-// Set when the pipeline is being torn down; a worker may pass it to poppler's abort check.
+// Set when the pipeline is being torn down; a job may pass its address to poppler's abort
+// check (only the pipeline sets it).
 using StopFlag = std::atomic<bool>;
 // poppler's abortCheckCbk for displayPage, with a StopFlag as its data.
 bool stopRequested(void *stopFlag);
@@ -94,7 +95,7 @@ struct MemoryBudget {
 class PageScheduler {
 public:
     using Runner = std::function<void(int job)>;
-    using MakeRunner = std::function<Runner(PDFDoc *copy, const StopFlag &stop)>;
+    using MakeRunner = std::function<Runner(PDFDoc *copy, StopFlag &stop)>;
 
     // `lastPage`: the highest page the jobs read, to which a worker walks its copy's page tree
     // before its first job (0: no walk ahead).
@@ -155,13 +156,13 @@ public:
     using Work = std::function<Result(int job)>;
     // Makes one worker's job function on its own thread, for the document it is given (a copy,
     // or on the caller's thread the caller's document). `stop` is never set for the caller's.
-    using MakeWork = std::function<Work(PDFDoc *doc, const StopFlag &stop)>;
+    using MakeWork = std::function<Work(PDFDoc *doc, StopFlag &stop)>;
 
     PagePipeline(PDFDoc *doc, int jobs, int threads, MakeWork makeWork, MemoryBudget budget = {}, int lastPage = 0)
         : doc_(doc), makeWork_(std::move(makeWork)), slots_(static_cast<size_t>(threads < 1 ? 2 : 2 * threads)),
           scheduler_(
               doc, jobs, threads,
-              [this](PDFDoc *copy, const StopFlag &stop) -> PageScheduler::Runner {
+              [this](PDFDoc *copy, StopFlag &stop) -> PageScheduler::Runner {
                   Work work = makeWork_(copy, stop);
                   return [this, work = std::move(work)](int job) { slots_[slot(job)] = work(job); };
               },
