@@ -1,6 +1,7 @@
-// The image-export workers: one raster device per rendering thread, one kit image per page,
-// the files written on a second thread in page order.
-#include "engine/api/image_export.h"
+// Pages to image files, behind the image exports: the format table, the page checks, one raster
+// device per rendering thread, one kit image per page, the page loop, and the files written on
+// a second thread in page order.
+#include "engine/api/pages_to_images.h"
 
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
