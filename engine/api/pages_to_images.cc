@@ -370,8 +370,21 @@ int convert(VqHandle handle, std::string folder, std::string prefix, NameUnits u
         return -1;
     if (folder.back() != '/')
         folder += '/';
-    RunOptions o{std::move(folder), std::move(prefix), units,       format,  xDpi,           yDpi,    bitsPerPixel,
-                 firstPage,         lastPage,          codecOption, quality, multiPage != 0, callback};
+    const RunOptions o{
+        .folder = std::move(folder),
+        .prefix = std::move(prefix),
+        .units = units,
+        .format = format,
+        .xDpi = xDpi,
+        .yDpi = yDpi,
+        .bitsPerPixel = bitsPerPixel,
+        .firstPage = firstPage,
+        .lastPage = lastPage,
+        .codecOption = codecOption,
+        .quality = quality,
+        .multiPage = multiPage != 0,
+        .callback = callback,
+    };
     return runPages(doc, o);
 }
 
