@@ -111,8 +111,34 @@ struct ExportRun {
     int result;
     std::vector<std::vector<int>> calls;
     std::map<std::string, std::string> files;
-    bool operator==(const ExportRun &) const = default;
 };
+
+// The first file in which two runs' files differ, and where; empty when they are the same.
+std::string firstDifference(const std::map<std::string, std::string> &expected, const std::map<std::string, std::string> &actual)
+{
+    for (const auto &[name, bytes] : expected) {
+        const auto other = actual.find(name);
+        if (other == actual.end())
+            return name + " is missing";
+        if (other->second == bytes)
+            continue;
+        const auto at = std::mismatch(bytes.begin(), bytes.end(), other->second.begin(), other->second.end());
+        return name + " differs from byte " + std::to_string(at.first - bytes.begin()) + " (" + std::to_string(bytes.size()) +
+            " bytes, now " + std::to_string(other->second.size()) + ")";
+    }
+    for (const auto &[name, bytes] : actual)
+        if (!expected.count(name))
+            return name + " is written too";
+    return {};
+}
+
+// A run writes what `expected` wrote, with the same result and progress calls.
+void expectSameRun(const ExportRun &run, const ExportRun &expected)
+{
+    EXPECT_EQ(run.result, expected.result);
+    EXPECT_EQ(run.calls, expected.calls);
+    EXPECT_EQ(firstDifference(expected.files, run.files), "");
+}
 
 // Runs an export on a freshly opened document with VELQUIN_WORKERS set to `workers` (unset
 // when empty); `afterOpen` runs between the open and the export.
@@ -175,10 +201,7 @@ protected:
             EXPECT_TRUE(stop || !single.files.empty());
             for (const std::string workers : {"2", "", "5"}) {
                 SCOPED_TRACE("workers " + (workers.empty() ? std::string("default") : workers));
-                const ExportRun run = runExport(pdf, password, c, workers, stop);
-                EXPECT_EQ(run.result, single.result);
-                EXPECT_EQ(run.calls, single.calls);
-                EXPECT_TRUE(run.files == single.files);
+                expectSameRun(runExport(pdf, password, c, workers, stop), single);
             }
         }
     }
@@ -256,7 +279,7 @@ TEST_F(PipelineExports, WorkersReadTheFileTheCallerOpened)
             };
             const ExportRun single = run("1");
             EXPECT_FALSE(single.files.empty());
-            EXPECT_TRUE(run("4") == single);
+            expectSameRun(run("4"), single);
         }
     // The caller's document reads its own file to the end when it is replaced by name.
     std::filesystem::copy_file(mixed, opened, std::filesystem::copy_options::overwrite_existing);
@@ -318,8 +341,10 @@ TEST_F(PipelineExports, AFileRepairedWhileReadGivesWhatOneWorkerGives)
     for (const ExportCase &c : {exportCase("text"), exportCase("png"), twice}) {
         SCOPED_TRACE(c.name);
         const ExportRun single = runExport(damaged, nullptr, c, "1", 0);
-        for (const char *workers : {"2", "4"})
-            EXPECT_TRUE(runExport(damaged, nullptr, c, workers, 0) == single) << workers << " workers";
+        for (const char *workers : {"2", "4"}) {
+            SCOPED_TRACE(std::string(workers) + " workers");
+            expectSameRun(runExport(damaged, nullptr, c, workers, 0), single);
+        }
     }
     const ExportRun text = runExport(damaged, nullptr, exportCase("text"), "4", 0);
     EXPECT_NE(text.files.begin()->second.find(std::string("p\0a\0g\0e\0 \0\x33\0", 12)), std::string::npos);
