@@ -8,24 +8,25 @@
 //   for (int job = 0; job < jobs; ++job) { if (!progress()) break; write(pipeline.take(job)); }
 //
 // Worker threads start only when the pages of the call are slow enough to pay for them: when
-// the jobs the caller runs first take a millisecond of processor time or more each (pages of text often take
-// less than the locking and the copies they would need).
+// the jobs the caller runs first take a millisecond of processor time or more each (pages of
+// text often take less than the locking and the copies they would need).
 //
 // Jobs are numbered 0..jobs-1 and started in that order; at most two per worker are in flight
 // (started and not yet taken), which bounds memory whatever the page count, and a memory
-// budget can bound the bytes they hold when pages are large. Workers never make an export
-// slower than the caller's thread alone: a job no worker has started when the caller comes to
-// it runs on the caller's thread at once, so that the caller need not wait while a worker
-// opens its copy and walks the page tree to the pages of the call (which on a long document
-// can cost more than the pages themselves); a worker walks in steps, and stops when the caller
-// has come to the end. Copies are kept for the document's next export (document_source.h). Leaving the loop
-// early (a stop) discards what was prepared ahead: the destructor stops the workers and waits
-// for them. A job whose worker could not be made, or that threw, runs again on the caller's
-// thread against the caller's document when it is taken. When poppler repairs a damaged file
-// while reading it (rebuilds its cross-reference table), later pages read otherwise than a
-// copy that was not repaired the same way: the job during which a worker's copy or the
-// caller's document was repaired, and every job after it, run on the caller's thread, as with
-// no workers at all.
+// budget can bound the bytes they hold when pages are large. Workers never keep the caller
+// waiting: a job no worker has started when the caller comes to it runs on the caller's thread
+// at once, so that the caller need not wait while a worker opens its copy and walks the page
+// tree to the pages of the call (which on a long document can cost more than the pages); a
+// worker walks in steps, and stops when the caller has come to the end. Copies are kept for
+// the document's next export (document_source.h).
+//
+// Leaving the loop early (a stop) discards what was prepared ahead: the destructor stops the
+// workers and waits for them. A job whose worker could not be made, or that threw, runs again
+// on the caller's thread against the caller's document when it is taken. When poppler repairs
+// a damaged file while reading it (rebuilds its cross-reference table), later pages read
+// otherwise than a copy that was not repaired the same way: the job during which a worker's
+// copy or the caller's document was repaired, and every job after it, run on the caller's
+// thread, as with no workers at all.
 #ifndef VELQUIN_ENGINE_API_PAGE_PIPELINE_H
 #define VELQUIN_ENGINE_API_PAGE_PIPELINE_H
 

@@ -104,6 +104,13 @@ const ExportCase kExports[] = {
          return PDF2TXT(d, "2-4,1", (o + "/t.txt").c_str(), 1, record);
      }},
     {"html positioned", [](VqHandle d, const std::string &o) { return PDF2HTM(d, "1-3", (o + "/h.html").c_str(), 0, 1, record); }},
+    // The second export of a handle reuses the workers' copies of the first.
+    {"png, then text and png again",
+     [](VqHandle d, const std::string &o) {
+         const int first = PDF2PNG(d, (o + "/a").c_str(), "p", 72, 72, 1, 99, record);
+         const int text = PDF2TXT(d, "1-12", (o + "/t.txt").c_str(), 0, record);
+         return first * 10000 + text * 100 + PDF2PNG(d, (o + "/b").c_str(), "p", 90, 90, 2, 11, record);
+     }},
 };
 
 // One export's result: the return value, the progress calls and every file written.
