@@ -13,13 +13,31 @@
  *    calls' failure values -1 and -2, a closed handle) gets the export's failure value.
  *  - Narrow names and texts are UTF-8. Wide names (the exports whose names end in W) are
  *    zero-terminated UTF-16 code units.
+ *  - The image exports and the text export may prepare pages ahead on up to VELQUIN_WORKERS
+ *    threads of their own, which end before the export returns; the callback, the messages
+ *    and every file stay on the calling thread (or the export's writer thread) in page order,
+ *    and the files are byte for byte those of one thread. Threads start only when the first
+ *    pages of a call take long enough to pay for them. Each reads a copy of the document of
+ *    its own, opened again from the very file the open call opened, through a descriptor the
+ *    handle keeps open until ClosePDF (one more open file per handle), and only while that
+ *    file has not changed; the copies (each with its own caches, up to one per thread) are
+ *    kept with the handle for its next export and freed by ClosePDF. What the threads' pages
+ *    hold at once (a raster and its image each) stays within a quarter of the lowest of
+ *    physical memory, the process's address-space and data limits and its control group's
+ *    memory limit, besides the page the calling thread takes next.
  *
  * Settings (environment variables, read when they are needed):
  *  - TMPDIR: the temporary folder (default /tmp).
+ *  - HOME: where the defaults below lie.
  *  - VELQUIN_FONTS_DIR: the folder that holds the CJK TrueType fonts named by their Windows
  *    file names (SimSun.ttc, SimHei.ttf, ...). Default $HOME/.local/share/fonts.
  *  - VELQUIN_NSS_DB: the user's certificate store for public-key documents, an NSS database
  *    ("sql:/some/folder", or a folder). Default sql:$HOME/.pki/nssdb.
+ *  - VELQUIN_WORKERS: how many threads the image and text exports may prepare pages on: a
+ *    whole number from 1 (1: none besides the calling thread), above 64 taken as 64. Any
+ *    other value, or none: the number of processors.
+ *  - VELQUIN_CABINET_LIBRARY: the FDI-style library the cabinet functions of the RTF writer
+ *    load when first used (cab_create). Default libcabinet.so.
  */
 #ifndef VELQUIN_H
 #define VELQUIN_H

@@ -1,7 +1,7 @@
 // The fourteen image exports: each fixes the format, depth, codec option, multi-page switch
 // and JPEG quality, and calls a worker.
 #include "engine/api/export_guard.h"
-#include "engine/api/image_export.h"
+#include "engine/api/pages_to_images.h"
 
 using namespace velquin;
 

@@ -2,30 +2,31 @@
 // document and its own device, while the caller's thread takes the results in page order and
 // does everything that must happen in order (progress, messages, counting, writing).
 //
-//   PagePipeline<Bytes> pipeline(doc, jobs, threads, [&](PDFDoc *copy, const StopFlag &stop) {
+//   PagePipeline<Bytes> pipeline(doc, jobs, threads, [&](PDFDoc *copy, StopFlag &stop) {
 //       return [device = ..., copy](int job) { ...; return bytes; };
 //   });
 //   for (int job = 0; job < jobs; ++job) { if (!progress()) break; write(pipeline.take(job)); }
 //
 // Worker threads start only when the pages of the call are slow enough to pay for them: when
-// the jobs the caller runs first take a millisecond of processor time or more each (pages of text often take
-// less than the locking and the copies they would need).
+// the jobs the caller runs first take a millisecond of processor time or more each (pages of
+// text often take less than the locking and the copies they would need).
 //
 // Jobs are numbered 0..jobs-1 and started in that order; at most two per worker are in flight
 // (started and not yet taken), which bounds memory whatever the page count, and a memory
-// budget can bound the bytes they hold when pages are large. Workers never make an export
-// slower than the caller's thread alone: a job no worker has started when the caller comes to
-// it runs on the caller's thread at once, so that the caller need not wait while a worker
-// opens its copy and walks the page tree to the pages of the call (which on a long document
-// can cost more than the pages themselves); a worker walks in steps, and stops when the caller
-// has come to the end. Copies are kept for the document's next export (document_source.h). Leaving the loop
-// early (a stop) discards what was prepared ahead: the destructor stops the workers and waits
-// for them. A job whose worker could not be made, or that threw, runs again on the caller's
-// thread against the caller's document when it is taken. When poppler repairs a damaged file
-// while reading it (rebuilds its cross-reference table), later pages read otherwise than a
-// copy that was not repaired the same way: the job during which a worker's copy or the
-// caller's document was repaired, and every job after it, run on the caller's thread, as with
-// no workers at all.
+// budget can bound the bytes they hold when pages are large. Workers never keep the caller
+// waiting: a job no worker has started when the caller comes to it runs on the caller's thread
+// at once, so that the caller need not wait while a worker opens its copy and walks the page
+// tree to the pages of the call (which on a long document can cost more than the pages); a
+// worker walks in steps, and stops when the caller has come to the end. Copies are kept for
+// the document's next export (document_source.h).
+//
+// Leaving the loop early (a stop) discards what was prepared ahead: the destructor stops the
+// workers and waits for them. A job whose worker could not be made, or that threw, runs again
+// on the caller's thread against the caller's document when it is taken. When poppler repairs
+// a damaged file while reading it (rebuilds its cross-reference table), later pages read
+// otherwise than a copy that was not repaired the same way: the job during which a worker's
+// copy or the caller's document was repaired, and every job after it, run on the caller's
+// thread, as with no workers at all.
 #ifndef VELQUIN_ENGINE_API_PAGE_PIPELINE_H
 #define VELQUIN_ENGINE_API_PAGE_PIPELINE_H
 
@@ -75,7 +76,8 @@ private:
 // The processor time this thread has used: what a job costs, whatever else the machine runs.
 std::chrono::nanoseconds threadTime();
 
-// Set when the pipeline is being torn down; a worker may pass it to poppler's abort check.
+// Set when the pipeline is being torn down; a job may pass its address to poppler's abort
+// check (only the pipeline sets it).
 using StopFlag = std::atomic<bool>;
 // poppler's abortCheckCbk for displayPage, with a StopFlag as its data.
 bool stopRequested(void *stopFlag);
@@ -94,7 +96,7 @@ struct MemoryBudget {
 class PageScheduler {
 public:
     using Runner = std::function<void(int job)>;
-    using MakeRunner = std::function<Runner(PDFDoc *copy, const StopFlag &stop)>;
+    using MakeRunner = std::function<Runner(PDFDoc *copy, StopFlag &stop)>;
 
     // `lastPage`: the highest page the jobs read, to which a worker walks its copy's page tree
     // before its first job (0: no walk ahead).
@@ -155,13 +157,13 @@ public:
     using Work = std::function<Result(int job)>;
     // Makes one worker's job function on its own thread, for the document it is given (a copy,
     // or on the caller's thread the caller's document). `stop` is never set for the caller's.
-    using MakeWork = std::function<Work(PDFDoc *doc, const StopFlag &stop)>;
+    using MakeWork = std::function<Work(PDFDoc *doc, StopFlag &stop)>;
 
     PagePipeline(PDFDoc *doc, int jobs, int threads, MakeWork makeWork, MemoryBudget budget = {}, int lastPage = 0)
         : doc_(doc), makeWork_(std::move(makeWork)), slots_(static_cast<size_t>(threads < 1 ? 2 : 2 * threads)),
           scheduler_(
               doc, jobs, threads,
-              [this](PDFDoc *copy, const StopFlag &stop) -> PageScheduler::Runner {
+              [this](PDFDoc *copy, StopFlag &stop) -> PageScheduler::Runner {
                   Work work = makeWork_(copy, stop);
                   return [this, work = std::move(work)](int job) { slots_[slot(job)] = work(job); };
               },

@@ -11,7 +11,7 @@
 
 #include "engine/api/document_handle.h"
 #include "engine/api/export_guard.h"
-#include "engine/api/image_export.h"
+#include "engine/api/pages_to_images.h"
 #include "engine/api/page_geometry.h"
 #include "engine/settings/engine_settings.h"
 #include "platform/device_context.h"

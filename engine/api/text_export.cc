@@ -42,9 +42,10 @@ void appendUnits(void *text, const char16_t *units, int count)
     static_cast<std::u16string *>(text)->append(units, static_cast<size_t>(count));
 }
 
-// The listed pages' text interpreted ahead on worker threads and appended here in list order,
-// with the progress calls of displayPageList.
-int exportTextAhead(PDFDoc *doc, const std::string &utf8Path, const PageArray &pages, int count, ProgressCallback progress, int threads)
+// The listed pages' text, interpreted ahead on worker threads when there are workers and they
+// pay (page_pipeline.h), appended here in list order, with the progress calls of
+// displayPageList.
+int exportPages(PDFDoc *doc, const std::string &utf8Path, const PageArray &pages, int count, ProgressCallback progress, int threads)
 {
     platform::OwnedFile file(std::fopen(utf8Path.c_str(), "a+b"));
     if (!file)
@@ -60,13 +61,12 @@ int exportTextAhead(PDFDoc *doc, const std::string &utf8Path, const PageArray &p
     {
         PagePipeline<std::u16string> pipeline(
             doc, static_cast<int>(listed.size()), threads,
-            [&listed](PDFDoc *d, const StopFlag &stop) {
+            [&listed](PDFDoc *d, StopFlag &stop) {
                 auto text = std::make_shared<std::u16string>();
                 auto device = std::make_shared<TextOutputDev>(appendUnits, text.get(), false, false);
                 return [d, &stop, &listed, text, device](int job) {
                     text->clear();
-                    d->displayPage(device.get(), listed[job], kTextDpi, kTextDpi, 0, false, true, false, stopRequested,
-                                   const_cast<StopFlag *>(&stop));
+                    d->displayPage(device.get(), listed[job], kTextDpi, kTextDpi, 0, false, true, false, stopRequested, &stop);
                     return *text;
                 };
             },
@@ -84,25 +84,17 @@ int exportTextAhead(PDFDoc *doc, const std::string &utf8Path, const PageArray &p
     return platform::close_written_file(file.release()) ? 0 : kFailed;
 }
 
-template<typename Name>
-int exportText(VqHandle handle, const char *pageList, const std::string &utf8Path, const Name *deviceName, int append,
-               ProgressCallback progress)
+// `named`: the caller gave a file name (`utf8Path` is empty for none).
+int exportText(VqHandle handle, const char *pageList, const std::string &utf8Path, bool named, int append, ProgressCallback progress)
 {
     PDFDoc *doc = documentFromHandle(handle);
-    if (!doc || !deviceName || isDocumentFile(doc, utf8Path))
+    if (!doc || !named || isDocumentFile(doc, utf8Path))
         return kFailed;
     if (!prepareFile(utf8Path, append != 0))
         return kFailed;
     PageArray pages;
     const int count = parsePageList(pages, pageList);
-    const int threads = exportWorkerCount();
-    if (threads > 1 && count > 1)
-        return exportTextAhead(doc, utf8Path, pages, count, progress, threads);
-    TextOutputDev device(deviceName, false, false, false);
-    if (!device.isOk())
-        return kFailed;
-    displayPageList(doc, &device, pages.data(), count, kTextDpi, progress);
-    return device.close() ? 0 : kFailed;
+    return exportPages(doc, utf8Path, pages, count, progress, exportWorkerCount());
 }
 
 } // namespace
@@ -111,7 +103,7 @@ extern "C" {
 
 VELQUIN_API int VELQUIN_CALL PDF2TXT(VqHandle doc, const char *pageList, const char *fileName, int append, ProgressCallback progress)
 {
-    return exportGuard(kFailed, [&] { return exportText(doc, pageList, fileName ? fileName : "", fileName, append, progress); });
+    return exportGuard(kFailed, [&] { return exportText(doc, pageList, fileName ? fileName : "", fileName != nullptr, append, progress); });
 }
 
 VELQUIN_API int VELQUIN_CALL PDF2TXTW(VqHandle doc, const char *pageList, const VqWChar *fileName, int append, ProgressCallback progress)
@@ -119,7 +111,7 @@ VELQUIN_API int VELQUIN_CALL PDF2TXTW(VqHandle doc, const char *pageList, const 
     return exportGuard(kFailed, [&] {
         // File names are UTF-8 on this platform (_waccess, _wfopen).
         const std::string path = fileName ? platform::utf16_to_utf8(fileName) : std::string();
-        return exportText(doc, pageList, path, fileName, append, progress);
+        return exportText(doc, pageList, path, fileName != nullptr, append, progress);
     });
 }
 

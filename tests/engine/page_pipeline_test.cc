@@ -105,6 +105,13 @@ const ExportCase kExports[] = {
          return PDF2TXT(d, "2-4,1", (o + "/t.txt").c_str(), 1, record);
      }},
     {"html positioned", [](VqHandle d, const std::string &o) { return PDF2HTM(d, "1-3", (o + "/h.html").c_str(), 0, 1, record); }},
+    // The second export of a handle reuses the workers' copies of the first.
+    {"png, then text and png again",
+     [](VqHandle d, const std::string &o) {
+         const int first = PDF2PNG(d, (o + "/a").c_str(), "p", 72, 72, 1, 99, record);
+         const int text = PDF2TXT(d, "1-12", (o + "/t.txt").c_str(), 0, record);
+         return first * 10000 + text * 100 + PDF2PNG(d, (o + "/b").c_str(), "p", 90, 90, 2, 11, record);
+     }},
 };
 
 // One export's result: the return value, the progress calls and every file written.
@@ -112,8 +119,34 @@ struct ExportRun {
     int result;
     std::vector<std::vector<int>> calls;
     std::map<std::string, std::string> files;
-    bool operator==(const ExportRun &) const = default;
 };
+
+// The first file in which two runs' files differ, and where; empty when they are the same.
+std::string firstDifference(const std::map<std::string, std::string> &expected, const std::map<std::string, std::string> &actual)
+{
+    for (const auto &[name, bytes] : expected) {
+        const auto other = actual.find(name);
+        if (other == actual.end())
+            return name + " is missing";
+        if (other->second == bytes)
+            continue;
+        const auto at = std::mismatch(bytes.begin(), bytes.end(), other->second.begin(), other->second.end());
+        return name + " differs from byte " + std::to_string(at.first - bytes.begin()) + " (" + std::to_string(bytes.size()) +
+            " bytes, now " + std::to_string(other->second.size()) + ")";
+    }
+    for (const auto &[name, bytes] : actual)
+        if (!expected.count(name))
+            return name + " is written too";
+    return {};
+}
+
+// A run writes what `expected` wrote, with the same result and progress calls.
+void expectSameRun(const ExportRun &run, const ExportRun &expected)
+{
+    EXPECT_EQ(run.result, expected.result);
+    EXPECT_EQ(run.calls, expected.calls);
+    EXPECT_EQ(firstDifference(expected.files, run.files), "");
+}
 
 // Runs an export on a freshly opened document with VELQUIN_WORKERS set to `workers` (unset
 // when empty); `afterOpen` runs between the open and the export.
@@ -172,10 +205,7 @@ protected:
             EXPECT_TRUE(stop || !single.files.empty());
             for (const std::string workers : {"2", "", "5"}) {
                 SCOPED_TRACE("workers " + (workers.empty() ? std::string("default") : workers));
-                const ExportRun run = runExport(pdf, password, c, workers, stop);
-                EXPECT_EQ(run.result, single.result);
-                EXPECT_EQ(run.calls, single.calls);
-                EXPECT_TRUE(run.files == single.files);
+                expectSameRun(runExport(pdf, password, c, workers, stop), single);
             }
         }
     }
@@ -253,7 +283,7 @@ TEST_F(PipelineExports, WorkersReadTheFileTheCallerOpened)
             };
             const ExportRun single = run("1");
             EXPECT_FALSE(single.files.empty());
-            EXPECT_TRUE(run("4") == single);
+            expectSameRun(run("4"), single);
         }
     // The caller's document reads its own file to the end when it is replaced by name.
     std::filesystem::copy_file(mixed, opened, std::filesystem::copy_options::overwrite_existing);
@@ -315,8 +345,10 @@ TEST_F(PipelineExports, AFileRepairedWhileReadGivesWhatOneWorkerGives)
     for (const ExportCase &c : {exportCase("text"), exportCase("png"), twice}) {
         SCOPED_TRACE(c.name);
         const ExportRun single = runExport(damaged, nullptr, c, "1", 0);
-        for (const char *workers : {"2", "4"})
-            EXPECT_TRUE(runExport(damaged, nullptr, c, workers, 0) == single) << workers << " workers";
+        for (const char *workers : {"2", "4"}) {
+            SCOPED_TRACE(std::string(workers) + " workers");
+            expectSameRun(runExport(damaged, nullptr, c, workers, 0), single);
+        }
     }
     const ExportRun text = runExport(damaged, nullptr, exportCase("text"), "4", 0);
     EXPECT_NE(text.files.begin()->second.find(std::string("p\0a\0g\0e\0 \0\x33\0", 12)), std::string::npos);

@@ -1,6 +1,7 @@
-// The two workers behind the image exports and the table of output formats.
-#ifndef VELQUIN_ENGINE_API_IMAGE_EXPORT_H
-#define VELQUIN_ENGINE_API_IMAGE_EXPORT_H
+// Pages to image files: the two workers behind the image exports (narrow and wide names) and
+// the table of output formats.
+#ifndef VELQUIN_ENGINE_API_PAGES_TO_IMAGES_H
+#define VELQUIN_ENGINE_API_PAGES_TO_IMAGES_H
 
 #include "velquin.h"
 

@@ -1,6 +1,7 @@
-// The image-export workers: one raster device per rendering thread, one kit image per page,
-// the files written on a second thread in page order.
-#include "engine/api/image_export.h"
+// Pages to image files, behind the image exports: the format table, the page checks, one raster
+// device per rendering thread, one kit image per page, the page loop, and the files written on
+// a second thread in page order.
+#include "engine/api/pages_to_images.h"
 
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
@@ -185,7 +186,7 @@ public:
 // One raster device per thread, set up for the document it renders.
 class PageRenderer {
 public:
-    PageRenderer(PDFDoc *doc, const RunOptions &o, const PageFormat &f, const StopFlag *stop)
+    PageRenderer(PDFDoc *doc, const RunOptions &o, const PageFormat &f, StopFlag *stop)
         : doc_(doc), o_(o), f_(f), stop_(stop), out_(f.mode, 1, false, paper_, true)
     {
         applyRasterSettings(&out_);
@@ -202,10 +203,7 @@ public:
             out_.startDoc(doc_);
             out_.drewType3 = false;
         }
-        if (stop_)
-            doc_->displayPage(&out_, page, o_.xDpi, o_.yDpi, 0, false, true, false, stopRequested, const_cast<StopFlag *>(stop_));
-        else
-            doc_->displayPage(&out_, page, o_.xDpi, o_.yDpi, 0, false, true, false);
+        doc_->displayPage(&out_, page, o_.xDpi, o_.yDpi, 0, false, true, false, stopRequested, stop_);
         image = pageImage(out_.getBitmap(), o_, f_.fmt.type, f_.bpp);
         return true;
     }
@@ -214,7 +212,7 @@ private:
     PDFDoc *doc_;
     const RunOptions &o_;
     const PageFormat &f_;
-    const StopFlag *stop_;
+    StopFlag *stop_;
     SplashColor paper_ = {255, 255, 255, 0};
     RasterDevice out_;
 };
@@ -286,52 +284,18 @@ bool startPage(const RunOptions &o, ImagePageWriter &writer, int first, int last
     return true;
 }
 
-// Renders the page range on the caller's thread, the writer encoding each page while the
-// next one renders.
-int runPagesHere(PDFDoc *doc, const RunOptions &o, const PageFormat &f, int first, int last)
-{
-    PageRenderer renderer(doc, o, f, nullptr);
-    MultiPageFile multi(o, f.fmt);
-    int result = -1;
-    ImagePageWriter writer; // finishes every page before the multi-page file is closed
-    for (int page = first; page <= last; ++page) {
-        if (multi.failed() || !startPage(o, writer, first, last, page))
-            break;
-        std::shared_ptr<imaging::Image> image;
-        if (!renderer.render(page, image))
-            continue;
-        ++result;
-        if (!image)
-            continue;
-        if (o.multiPage) {
-            multi.add(writer, std::move(image));
-            continue;
-        }
-        const std::string name = pageFileName(o, page, f.fmt.ext);
-        if (!nameFits(name, o.units))
-            continue;
-        const int type = f.fmt.type;
-        const RunOptions *opts = &o;
-        writer.submit([image, name, type, opts] {
-            if (prepareSingleFile(*image, *opts))
-                image->save(name, type);
-        });
-    }
-    writer.wait_idle();
-    return o.multiPage ? multi.result() : result;
-}
-
-// A page as a worker leaves it: counted or refused, and either the image for the multi-page
-// file or the encoded bytes of the page's own file.
+// A page as the loop takes it: counted or refused, and either the image for the multi-page
+// file or the page's own file: encoded on a worker, or (a page of the caller's thread) still
+// to be encoded by the writer, while the next page renders.
 struct PreparedPage {
     bool counted = false;
-    std::shared_ptr<imaging::Image> image; // multi-page
-    enum class File { None, Write, EncodingFailed } file = File::None;
+    std::shared_ptr<imaging::Image> image; // multi-page, or the page's own file to encode
+    enum class File { None, Encode, Write, EncodingFailed } file = File::None;
     std::string name;
     std::vector<uint8_t> bytes;
 };
 
-PreparedPage preparePage(PageRenderer &renderer, const RunOptions &o, const PageFormat &f, int page)
+PreparedPage preparePage(PageRenderer &renderer, const RunOptions &o, const PageFormat &f, int page, bool encode)
 {
     PreparedPage p;
     std::shared_ptr<imaging::Image> image;
@@ -343,18 +307,37 @@ PreparedPage preparePage(PageRenderer &renderer, const RunOptions &o, const Page
         return p;
     }
     p.name = pageFileName(o, page, f.fmt.ext);
-    if (!nameFits(p.name, o.units) || !prepareSingleFile(*image, o))
+    if (!nameFits(p.name, o.units))
+        return p;
+    if (!encode) {
+        p.image = std::move(image);
+        p.file = PreparedPage::File::Encode;
+        return p;
+    }
+    if (!prepareSingleFile(*image, o))
         return p;
     p.file = encodePageImage(*image, f.fmt.type, p.bytes) ? PreparedPage::File::Write : PreparedPage::File::EncodingFailed;
     return p;
 }
 
-// Renders and encodes pages ahead on worker threads; this thread keeps the order of progress
-// calls, messages, counting and files exactly as runPagesHere does. What the workers' pages
+// Writes the page's own file on the writer's thread, encoding it first if it is not yet.
+void writePage(PreparedPage &p, const RunOptions &o, int type)
+{
+    if (p.file == PreparedPage::File::Encode) {
+        if (!prepareSingleFile(*p.image, o))
+            return;
+        p.file = encodePageImage(*p.image, type, p.bytes) ? PreparedPage::File::Write : PreparedPage::File::EncodingFailed;
+    }
+    writePageFile(p.name, p.file == PreparedPage::File::Write ? &p.bytes : nullptr);
+}
+
+// Renders the page range, on worker threads ahead of this one when there are workers and they
+// pay (page_pipeline.h); this thread keeps the order of progress calls, messages, counting and
+// files, the writer encoding and writing each page while the next one renders. What the workers' pages
 // hold (a raster and its image, twice the raster) stays within a share of the memory the
 // process may take, so that large pages do not multiply their memory by the number of cores;
 // the page this thread takes next renders in any case.
-int runPagesAhead(PDFDoc *doc, const RunOptions &o, const PageFormat &f, int first, int last, int threads)
+int renderPages(PDFDoc *doc, const RunOptions &o, const PageFormat &f, int first, int last, int threads)
 {
     MultiPageFile multi(o, f.fmt);
     int result = -1;
@@ -367,9 +350,10 @@ int runPagesAhead(PDFDoc *doc, const RunOptions &o, const PageFormat &f, int fir
                            }};
         PagePipeline<PreparedPage> pipeline(
             doc, last - first + 1, threads,
-            [&](PDFDoc *d, const StopFlag &stop) {
+            [&](PDFDoc *d, StopFlag &stop) {
                 auto renderer = std::make_shared<PageRenderer>(d, o, f, &stop);
-                return [renderer, &o, &f, first](int job) { return preparePage(*renderer, o, f, first + job); };
+                const bool onWorker = d != doc;
+                return [renderer, &o, &f, first, onWorker](int job) { return preparePage(*renderer, o, f, first + job, onWorker); };
             },
             std::move(pages), last);
         for (int page = first; page <= last; ++page) {
@@ -379,12 +363,10 @@ int runPagesAhead(PDFDoc *doc, const RunOptions &o, const PageFormat &f, int fir
             if (!p.counted)
                 continue;
             ++result;
-            if (p.image)
+            if (o.multiPage && p.image)
                 multi.add(writer, std::move(p.image));
             else if (p.file != PreparedPage::File::None)
-                writer.submit([p = std::make_shared<PreparedPage>(std::move(p))] {
-                    writePageFile(p->name, p->file == PreparedPage::File::Write ? &p->bytes : nullptr);
-                });
+                writer.submit([p = std::make_shared<PreparedPage>(std::move(p)), &o, type = f.fmt.type] { writePage(*p, o, type); });
         }
     } // pages rendered ahead of a stop are dropped here, unwritten
     writer.wait_idle();
@@ -404,10 +386,7 @@ int runPages(PDFDoc *doc, const RunOptions &o)
     }
     if (writesOverDocument(doc, o, first, last, f.fmt.ext))
         return -1;
-    const int threads = exportWorkerCount();
-    if (threads < 2 || last - first < 1)
-        return runPagesHere(doc, o, f, first, last);
-    return runPagesAhead(doc, o, f, first, last, threads);
+    return renderPages(doc, o, f, first, last, exportWorkerCount());
 }
 
 int convert(VqHandle handle, std::string folder, std::string prefix, NameUnits units, int format, int xDpi, int yDpi, int bitsPerPixel,
@@ -423,8 +402,21 @@ int convert(VqHandle handle, std::string folder, std::string prefix, NameUnits u
         return -1;
     if (folder.back() != '/')
         folder += '/';
-    RunOptions o{std::move(folder), std::move(prefix), units,       format,  xDpi,           yDpi,    bitsPerPixel,
-                 firstPage,         lastPage,          codecOption, quality, multiPage != 0, callback};
+    const RunOptions o{
+        .folder = std::move(folder),
+        .prefix = std::move(prefix),
+        .units = units,
+        .format = format,
+        .xDpi = xDpi,
+        .yDpi = yDpi,
+        .bitsPerPixel = bitsPerPixel,
+        .firstPage = firstPage,
+        .lastPage = lastPage,
+        .codecOption = codecOption,
+        .quality = quality,
+        .multiPage = multiPage != 0,
+        .callback = callback,
+    };
     return runPages(doc, o);
 }
 
