@@ -16,15 +16,15 @@
 #include "platform/text_encoding.h"
 #include "engine/settings/encryption_dispatch.h"
 
-using namespace velquin;
+namespace velquin {
 
-platform::FileIdentity velquin::documentFile(PDFDoc *doc)
+platform::FileIdentity documentFile(PDFDoc *doc)
 {
     const GooString *name = doc->getFileName();
     return platform::FileIdentity(name ? name->toStr() : std::string());
 }
 
-bool velquin::isDocumentFile(PDFDoc *doc, const std::string &path)
+bool isDocumentFile(PDFDoc *doc, const std::string &path)
 {
     return documentFile(doc).named_by(path);
 }
@@ -46,14 +46,14 @@ OpenDocuments &openDocuments()
 
 } // namespace
 
-PDFDoc *velquin::documentFromHandle(VqHandle handle)
+PDFDoc *documentFromHandle(VqHandle handle)
 {
     OpenDocuments &open = openDocuments();
     const std::lock_guard lock(open.mutex);
     return open.handles.count(handle) ? reinterpret_cast<PDFDoc *>(handle) : nullptr;
 }
 
-VqHandle velquin::handleFromDocument(PDFDoc *doc)
+VqHandle handleFromDocument(PDFDoc *doc)
 {
     const VqHandle handle = reinterpret_cast<VqHandle>(doc);
     OpenDocuments &open = openDocuments();
@@ -62,7 +62,7 @@ VqHandle velquin::handleFromDocument(PDFDoc *doc)
     return handle;
 }
 
-PDFDoc *velquin::releaseHandle(VqHandle handle)
+PDFDoc *releaseHandle(VqHandle handle)
 {
     OpenDocuments &open = openDocuments();
     const std::lock_guard lock(open.mutex);
@@ -107,34 +107,36 @@ int pageSide(VqHandle handle, int page, double (*side)(PDFDoc *, int))
 
 } // namespace
 
+} // namespace velquin
+
 extern "C" {
 
 VELQUIN_API VqHandle VELQUIN_CALL OpenPDF(const char *fileName, const char *password)
 {
-    return exportGuard(kOpenFailed, [&] {
+    return velquin::exportGuard(velquin::kOpenFailed, [&] {
         if (!fileName || !fileName[0])
-            return kOpenFailed;
-        return openDocument(fileName, password);
+            return velquin::kOpenFailed;
+        return velquin::openDocument(fileName, password);
     });
 }
 
 VELQUIN_API VqHandle VELQUIN_CALL OpenPDFW(const VqWChar *fileName, const char *password)
 {
-    return exportGuard(kOpenFailed, [&] {
+    return velquin::exportGuard(velquin::kOpenFailed, [&] {
         if (!fileName || !fileName[0])
-            return kOpenFailed;
+            return velquin::kOpenFailed;
         // File names are UTF-8 on this platform, so the wide name converts without loss.
-        return openDocument(platform::utf16_to_utf8(fileName), password);
+        return velquin::openDocument(velquin::platform::utf16_to_utf8(fileName), password);
     });
 }
 
 VELQUIN_API int VELQUIN_CALL ClosePDF(VqHandle handle)
 {
-    return exportGuard(-1, [&] {
-        PDFDoc *doc = releaseHandle(handle);
+    return velquin::exportGuard(-1, [&] {
+        PDFDoc *doc = velquin::releaseHandle(handle);
         if (!doc)
             return -1;
-        forgetDocument(doc);
+        velquin::forgetDocument(doc);
         delete doc;
         return 0;
     });
@@ -142,20 +144,20 @@ VELQUIN_API int VELQUIN_CALL ClosePDF(VqHandle handle)
 
 VELQUIN_API int VELQUIN_CALL GetPageCount(VqHandle handle)
 {
-    return exportGuard(-1, [&] {
-        PDFDoc *doc = documentFromHandle(handle);
+    return velquin::exportGuard(-1, [&] {
+        PDFDoc *doc = velquin::documentFromHandle(handle);
         return doc ? doc->getNumPages() : -1;
     });
 }
 
 VELQUIN_API int VELQUIN_CALL GetPageWidth(VqHandle handle, int page)
 {
-    return exportGuard(-1, [&] { return pageSide(handle, page, getPageMediaWidthRotated); });
+    return velquin::exportGuard(-1, [&] { return velquin::pageSide(handle, page, velquin::getPageMediaWidthRotated); });
 }
 
 VELQUIN_API int VELQUIN_CALL GetPageHeight(VqHandle handle, int page)
 {
-    return exportGuard(-1, [&] { return pageSide(handle, page, getPageMediaHeightRotated); });
+    return velquin::exportGuard(-1, [&] { return velquin::pageSide(handle, page, velquin::getPageMediaHeightRotated); });
 }
 
 } // extern "C"
