@@ -12,8 +12,7 @@
 #include "engine/api/export_guard.h"
 #include "platform/text_encoding.h"
 
-using namespace velquin;
-
+namespace velquin {
 namespace {
 
 const char *infoKey(int selector)
@@ -82,29 +81,30 @@ std::string infoText(const GooString &value)
 }
 
 } // namespace
+} // namespace velquin
 
 extern "C" {
 
 VELQUIN_API char *VELQUIN_CALL GetInfo(VqHandle handle, int selector)
 {
-    return exportGuard(static_cast<char *>(nullptr), [&]() -> char * {
-        PDFDoc *doc = documentFromHandle(handle);
+    return velquin::exportGuard(static_cast<char *>(nullptr), [&]() -> char * {
+        PDFDoc *doc = velquin::documentFromHandle(handle);
         if (!doc)
             return nullptr;
         const Object info = doc->getDocInfo();
-        const char *key = infoKey(selector);
+        const char *key = velquin::infoKey(selector);
         if (!info.isDict() || !key)
             return nullptr;
         const Object value = info.dictLookup(key);
         if (!value.isString())
             return nullptr;
-        return mallocCopy(infoText(*value.getString()));
+        return velquin::mallocCopy(velquin::infoText(*value.getString()));
     });
 }
 
 VELQUIN_API void VELQUIN_CALL FreeMem(void *text)
 {
-    exportGuard([&] { std::free(text); });
+    velquin::exportGuard([&] { std::free(text); });
 }
 
 } // extern "C"

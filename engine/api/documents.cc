@@ -17,15 +17,15 @@
 #include "platform/text_encoding.h"
 #include "engine/poppler_replacements/encryption_dispatch.h"
 
-using namespace velquin;
+namespace velquin {
 
-platform::FileIdentity velquin::documentFile(PDFDoc *doc)
+platform::FileIdentity documentFile(PDFDoc *doc)
 {
     const GooString *name = doc->getFileName();
     return platform::FileIdentity(name ? name->toStr() : std::string());
 }
 
-bool velquin::isDocumentFile(PDFDoc *doc, const std::string &path)
+bool isDocumentFile(PDFDoc *doc, const std::string &path)
 {
     return documentFile(doc).named_by(path);
 }
@@ -48,14 +48,14 @@ OpenDocuments &openDocuments()
 
 } // namespace
 
-PDFDoc *velquin::documentFromHandle(VqHandle handle)
+PDFDoc *documentFromHandle(VqHandle handle)
 {
     OpenDocuments &open = openDocuments();
     const std::lock_guard lock(open.mutex);
     return open.handles.count(handle) ? reinterpret_cast<PDFDoc *>(handle) : nullptr;
 }
 
-VqHandle velquin::handleFromDocument(PDFDoc *doc, std::shared_ptr<DocumentSource> source)
+VqHandle handleFromDocument(PDFDoc *doc, std::shared_ptr<DocumentSource> source)
 {
     const VqHandle handle = reinterpret_cast<VqHandle>(doc);
     OpenDocuments &open = openDocuments();
@@ -64,7 +64,7 @@ VqHandle velquin::handleFromDocument(PDFDoc *doc, std::shared_ptr<DocumentSource
     return handle;
 }
 
-std::shared_ptr<DocumentSource> velquin::documentSource(PDFDoc *doc)
+std::shared_ptr<DocumentSource> documentSource(PDFDoc *doc)
 {
     OpenDocuments &open = openDocuments();
     const std::lock_guard lock(open.mutex);
@@ -72,7 +72,7 @@ std::shared_ptr<DocumentSource> velquin::documentSource(PDFDoc *doc)
     return it == open.handles.end() ? nullptr : it->second;
 }
 
-PDFDoc *velquin::releaseHandle(VqHandle handle)
+PDFDoc *releaseHandle(VqHandle handle)
 {
     std::shared_ptr<DocumentSource> source; // its kept copies go outside the lock
     OpenDocuments &open = openDocuments();
@@ -129,34 +129,36 @@ int pageSide(VqHandle handle, int page, double (*side)(PDFDoc *, int))
 
 } // namespace
 
+} // namespace velquin
+
 extern "C" {
 
 VELQUIN_API VqHandle VELQUIN_CALL OpenPDF(const char *fileName, const char *password)
 {
-    return exportGuard(kOpenFailed, [&] {
+    return velquin::exportGuard(velquin::kOpenFailed, [&] {
         if (!fileName || !fileName[0])
-            return kOpenFailed;
-        return openDocument(fileName, password);
+            return velquin::kOpenFailed;
+        return velquin::openDocument(fileName, password);
     });
 }
 
 VELQUIN_API VqHandle VELQUIN_CALL OpenPDFW(const VqWChar *fileName, const char *password)
 {
-    return exportGuard(kOpenFailed, [&] {
+    return velquin::exportGuard(velquin::kOpenFailed, [&] {
         if (!fileName || !fileName[0])
-            return kOpenFailed;
+            return velquin::kOpenFailed;
         // File names are UTF-8 on this platform, so the wide name converts without loss.
-        return openDocument(platform::utf16_to_utf8(fileName), password);
+        return velquin::openDocument(velquin::platform::utf16_to_utf8(fileName), password);
     });
 }
 
 VELQUIN_API int VELQUIN_CALL ClosePDF(VqHandle handle)
 {
-    return exportGuard(-1, [&] {
-        PDFDoc *doc = releaseHandle(handle);
+    return velquin::exportGuard(-1, [&] {
+        PDFDoc *doc = velquin::releaseHandle(handle);
         if (!doc)
             return -1;
-        forgetDocument(doc);
+        velquin::forgetDocument(doc);
         delete doc;
         return 0;
     });
@@ -164,20 +166,20 @@ VELQUIN_API int VELQUIN_CALL ClosePDF(VqHandle handle)
 
 VELQUIN_API int VELQUIN_CALL GetPageCount(VqHandle handle)
 {
-    return exportGuard(-1, [&] {
-        PDFDoc *doc = documentFromHandle(handle);
+    return velquin::exportGuard(-1, [&] {
+        PDFDoc *doc = velquin::documentFromHandle(handle);
         return doc ? doc->getNumPages() : -1;
     });
 }
 
 VELQUIN_API int VELQUIN_CALL GetPageWidth(VqHandle handle, int page)
 {
-    return exportGuard(-1, [&] { return pageSide(handle, page, getPageMediaWidthRotated); });
+    return velquin::exportGuard(-1, [&] { return velquin::pageSide(handle, page, velquin::getPageMediaWidthRotated); });
 }
 
 VELQUIN_API int VELQUIN_CALL GetPageHeight(VqHandle handle, int page)
 {
-    return exportGuard(-1, [&] { return pageSide(handle, page, getPageMediaHeightRotated); });
+    return velquin::exportGuard(-1, [&] { return velquin::pageSide(handle, page, velquin::getPageMediaHeightRotated); });
 }
 
 } // extern "C"

@@ -17,8 +17,7 @@
 #include "platform/file_system.h"
 #include "platform/text_encoding.h"
 
-using namespace velquin;
-
+namespace velquin {
 namespace {
 
 constexpr int kFailed = -1;
@@ -105,19 +104,22 @@ int exportHtml(VqHandle handle, const char *pageList, const Char *path, int flow
 }
 
 } // namespace
+} // namespace velquin
 
 extern "C" {
 
 VELQUIN_API int VELQUIN_CALL PDF2HTM(VqHandle doc, const char *pageList, const char *fileName, int flowMode, int perPageFiles,
                                      ProgressCallback progress)
 {
-    return exportGuard(kFailed, [&] { return exportHtml(doc, pageList, fileName, flowMode, perPageFiles, progress); });
+    return velquin::exportGuard(velquin::kFailed,
+                                [&] { return velquin::exportHtml(doc, pageList, fileName, flowMode, perPageFiles, progress); });
 }
 
 VELQUIN_API int VELQUIN_CALL PDF2HTMW(VqHandle doc, const char *pageList, const VqWChar *fileName, int flowMode, int perPageFiles,
                                       ProgressCallback progress)
 {
-    return exportGuard(kFailed, [&] { return exportHtml(doc, pageList, fileName, flowMode, perPageFiles, progress); });
+    return velquin::exportGuard(velquin::kFailed,
+                                [&] { return velquin::exportHtml(doc, pageList, fileName, flowMode, perPageFiles, progress); });
 }
 
 } // extern "C"

@@ -3,8 +3,7 @@
 #include "engine/api/export_guard.h"
 #include "engine/api/pages_to_images.h"
 
-using namespace velquin;
-
+namespace velquin {
 namespace {
 
 // What PDF2TIF passes for a TIFF Compression value.
@@ -40,54 +39,57 @@ int wide(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int format,
 }
 
 } // namespace
+} // namespace velquin
 
 // The five formats without extra arguments: 24 bits, no codec option, one file a page.
 #define VELQUIN_PLAIN_IMAGE_EXPORTS(Name, format)                                                                                       \
     VELQUIN_API int VELQUIN_CALL Name(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage,          \
                                       int lastPage, ProgressCallback callback)                                                          \
     {                                                                                                                                   \
-        return narrow(doc, outDir, prefix, format, xDpi, yDpi, 24, firstPage, lastPage, callback, -1, 0, -1);                           \
+        return velquin::narrow(doc, outDir, prefix, format, xDpi, yDpi, 24, firstPage, lastPage, callback, -1, 0, -1);                  \
     }                                                                                                                                   \
     VELQUIN_API int VELQUIN_CALL Name##W(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage, \
                                          int lastPage, ProgressCallback callback)                                                       \
     {                                                                                                                                   \
-        return wide(doc, outDir, prefix, format, xDpi, yDpi, 24, firstPage, lastPage, callback, -1, 0, -1);                             \
+        return velquin::wide(doc, outDir, prefix, format, xDpi, yDpi, 24, firstPage, lastPage, callback, -1, 0, -1);                    \
     }
 
 extern "C" {
 
-VELQUIN_PLAIN_IMAGE_EXPORTS(PDF2BMP, kFormatBmp)
-VELQUIN_PLAIN_IMAGE_EXPORTS(PDF2PNG, kFormatPng)
-VELQUIN_PLAIN_IMAGE_EXPORTS(PDF2GIF, kFormatGif)
-VELQUIN_PLAIN_IMAGE_EXPORTS(PDF2PCX, kFormatPcx)
-VELQUIN_PLAIN_IMAGE_EXPORTS(PDF2TGA, kFormatTga)
+VELQUIN_PLAIN_IMAGE_EXPORTS(PDF2BMP, velquin::kFormatBmp)
+VELQUIN_PLAIN_IMAGE_EXPORTS(PDF2PNG, velquin::kFormatPng)
+VELQUIN_PLAIN_IMAGE_EXPORTS(PDF2GIF, velquin::kFormatGif)
+VELQUIN_PLAIN_IMAGE_EXPORTS(PDF2PCX, velquin::kFormatPcx)
+VELQUIN_PLAIN_IMAGE_EXPORTS(PDF2TGA, velquin::kFormatTga)
 
 VELQUIN_API int VELQUIN_CALL PDF2JPG(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage,
                                      ProgressCallback callback, int quality, int grey)
 {
-    return narrow(doc, outDir, prefix, kFormatJpeg, xDpi, yDpi, grey ? 8 : 24, firstPage, lastPage, callback, -1, 0, quality);
+    return velquin::narrow(doc, outDir, prefix, velquin::kFormatJpeg, xDpi, yDpi, grey ? 8 : 24, firstPage, lastPage, callback, -1, 0,
+                           quality);
 }
 
 VELQUIN_API int VELQUIN_CALL PDF2JPGW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage,
                                       int lastPage, ProgressCallback callback, int quality, int grey)
 {
-    return wide(doc, outDir, prefix, kFormatJpeg, xDpi, yDpi, grey ? 8 : 24, firstPage, lastPage, callback, -1, 0, quality);
+    return velquin::wide(doc, outDir, prefix, velquin::kFormatJpeg, xDpi, yDpi, grey ? 8 : 24, firstPage, lastPage, callback, -1, 0,
+                         quality);
 }
 
 VELQUIN_API int VELQUIN_CALL PDF2TIF(VqHandle doc, const char *outDir, const char *prefix, int xDpi, int yDpi, int firstPage, int lastPage,
                                      ProgressCallback callback, unsigned int compression, int bitsPerPixel, int multiPage)
 {
-    const TiffArguments t = tiffArguments(compression, bitsPerPixel);
-    return narrow(doc, outDir, prefix, kFormatTiff, xDpi, yDpi, t.bitsPerPixel, firstPage, lastPage, callback, t.codecOption, multiPage,
-                  t.quality);
+    const velquin::TiffArguments t = velquin::tiffArguments(compression, bitsPerPixel);
+    return velquin::narrow(doc, outDir, prefix, velquin::kFormatTiff, xDpi, yDpi, t.bitsPerPixel, firstPage, lastPage, callback,
+                           t.codecOption, multiPage, t.quality);
 }
 
 VELQUIN_API int VELQUIN_CALL PDF2TIFW(VqHandle doc, const VqWChar *outDir, const VqWChar *prefix, int xDpi, int yDpi, int firstPage,
                                       int lastPage, ProgressCallback callback, unsigned int compression, int bitsPerPixel, int multiPage)
 {
-    const TiffArguments t = tiffArguments(compression, bitsPerPixel);
-    return wide(doc, outDir, prefix, kFormatTiff, xDpi, yDpi, t.bitsPerPixel, firstPage, lastPage, callback, t.codecOption, multiPage,
-                t.quality);
+    const velquin::TiffArguments t = velquin::tiffArguments(compression, bitsPerPixel);
+    return velquin::wide(doc, outDir, prefix, velquin::kFormatTiff, xDpi, yDpi, t.bitsPerPixel, firstPage, lastPage, callback,
+                         t.codecOption, multiPage, t.quality);
 }
 
 } // extern "C"

@@ -122,43 +122,41 @@ void forgetOutlineItems(const PDFDoc *doc)
 
 } // namespace velquin
 
-using namespace velquin;
-
 extern "C" {
 
 VELQUIN_API int VELQUIN_CALL GetOutline(VqHandle handle, VqWindow *treeView)
 {
-    return exportGuard(0, [&] {
-        PDFDoc *doc = documentFromHandle(handle);
+    return velquin::exportGuard(0, [&] {
+        PDFDoc *doc = velquin::documentFromHandle(handle);
         if (!doc)
             return 0;
-        outlineItemList.clear();
-        outlineItemList.document = doc;
+        velquin::outlineItemList.clear();
+        velquin::outlineItemList.document = doc;
         Outline *outline = doc->getOutline();
         const std::vector<OutlineItem *> *items = outline ? outline->getItems() : nullptr;
         if (!items || items->empty())
             return 0;
-        addOutlineItems(items, reinterpret_cast<platform::Window *>(treeView), VQ_TVI_ROOT);
+        velquin::addOutlineItems(items, reinterpret_cast<velquin::platform::Window *>(treeView), VQ_TVI_ROOT);
         return 1;
     });
 }
 
 VELQUIN_API int VELQUIN_CALL GetPageFormHITEM(VqHandle handle, VqTreeItem *item)
 {
-    return exportGuard(0, [&] {
-        PDFDoc *doc = documentFromHandle(handle);
+    return velquin::exportGuard(0, [&] {
+        PDFDoc *doc = velquin::documentFromHandle(handle);
         // A null item is no item, even where a refused insert left a record without one; and
         // the records' destinations mean something only in the document they came from.
-        if (!doc || !item || doc != outlineItemList.document)
+        if (!doc || !item || doc != velquin::outlineItemList.document)
             return 0;
-        const OutlineTreeRecord *record = outlineItemList.find(item);
+        const velquin::OutlineTreeRecord *record = velquin::outlineItemList.find(item);
         if (!record)
             return 0;
         if (record->namedDest) {
             const std::unique_ptr<LinkDest> named = doc->findDest(record->namedDest);
-            return named ? destinationPage(doc, *named) : 0;
+            return named ? velquin::destinationPage(doc, *named) : 0;
         }
-        return destinationPage(doc, *record->dest);
+        return velquin::destinationPage(doc, *record->dest);
     });
 }
 

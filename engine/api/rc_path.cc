@@ -6,21 +6,19 @@
 #include "engine/settings/language_support.h"
 #include "velquin.h"
 
-using namespace velquin;
-
 extern "C" {
 
 VELQUIN_API int VELQUIN_CALL SetRCPath(const char *path)
 {
-    return exportGuard(0, [&] {
+    return velquin::exportGuard(0, [&] {
         // A path that rcPath cannot hold is refused rather than cut.
-        if (!path || std::strlen(path) >= kRcPathBuffer)
+        if (!path || std::strlen(path) >= velquin::kRcPathBuffer)
             return 0;
-        char previous[kRcPathBuffer];
-        std::memcpy(previous, rcPath, sizeof previous);
-        std::strcpy(rcPath, path);
-        if (!setupLanguageSupport(engineSettings().params))
-            std::memcpy(rcPath, previous, sizeof previous);
+        char previous[velquin::kRcPathBuffer];
+        std::memcpy(previous, velquin::rcPath, sizeof previous);
+        std::strcpy(velquin::rcPath, path);
+        if (!velquin::setupLanguageSupport(velquin::engineSettings().params))
+            std::memcpy(velquin::rcPath, previous, sizeof previous);
         return 0;
     });
 }

@@ -16,8 +16,7 @@
 #include "engine/settings/engine_settings.h"
 #include "platform/device_context.h"
 
-using namespace velquin;
-
+namespace velquin {
 namespace {
 
 constexpr int kMinDpi = 15;
@@ -87,16 +86,17 @@ int renderOnto(VqDC *hdc, PDFDoc *doc, int page, int dpi, int xDest, int yDest, 
 }
 
 } // namespace
+} // namespace velquin
 
 extern "C" {
 
 VELQUIN_API int VELQUIN_CALL RenderDC(VqDC *hdc, VqHandle handle, int page, int dpi, int xDest, int yDest, int destWidth, int destHeight)
 {
-    return exportGuard(-1, [&] {
-        PDFDoc *doc = documentFromHandle(handle);
+    return velquin::exportGuard(-1, [&] {
+        PDFDoc *doc = velquin::documentFromHandle(handle);
         if (!doc)
             return -1;
-        return renderOnto(hdc, doc, page, dpi, xDest, yDest, destWidth, destHeight);
+        return velquin::renderOnto(hdc, doc, page, dpi, xDest, yDest, destWidth, destHeight);
     });
 }
 

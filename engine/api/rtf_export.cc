@@ -20,8 +20,7 @@
 #include "platform/owned_file.h"
 #include "platform/text_encoding.h"
 
-using namespace velquin;
-
+namespace velquin {
 namespace {
 
 constexpr int kFailed = -1;
@@ -99,20 +98,23 @@ int exportRtf(VqHandle handle, const char *pageList, const std::string &path, Rt
 }
 
 } // namespace
+} // namespace velquin
 
 extern "C" {
 
 VELQUIN_API int VELQUIN_CALL PDF2RTF(VqHandle doc, const char *pageList, const char *fileName, ProgressCallback progress)
 {
-    return exportGuard(kFailed, [&] { return exportRtf(doc, pageList, fileName ? fileName : "", RtfFileMode::AppendText, progress); });
+    return velquin::exportGuard(velquin::kFailed, [&] {
+        return velquin::exportRtf(doc, pageList, fileName ? fileName : "", velquin::RtfFileMode::AppendText, progress);
+    });
 }
 
 VELQUIN_API int VELQUIN_CALL PDF2RTFW(VqHandle doc, const char *pageList, const VqWChar *fileName, ProgressCallback progress)
 {
-    return exportGuard(kFailed, [&] {
+    return velquin::exportGuard(velquin::kFailed, [&] {
         // File names are UTF-8 on this platform.
-        const std::string path = fileName ? platform::utf16_to_utf8(fileName) : std::string();
-        return exportRtf(doc, pageList, path, RtfFileMode::ReplaceBinary, progress);
+        const std::string path = fileName ? velquin::platform::utf16_to_utf8(fileName) : std::string();
+        return velquin::exportRtf(doc, pageList, path, velquin::RtfFileMode::ReplaceBinary, progress);
     });
 }
 

@@ -16,8 +16,7 @@
 #include "platform/owned_file.h"
 #include "platform/text_encoding.h"
 
-using namespace velquin;
-
+namespace velquin {
 namespace {
 
 constexpr int kFailed = -1;
@@ -98,20 +97,23 @@ int exportText(VqHandle handle, const char *pageList, const std::string &utf8Pat
 }
 
 } // namespace
+} // namespace velquin
 
 extern "C" {
 
 VELQUIN_API int VELQUIN_CALL PDF2TXT(VqHandle doc, const char *pageList, const char *fileName, int append, ProgressCallback progress)
 {
-    return exportGuard(kFailed, [&] { return exportText(doc, pageList, fileName ? fileName : "", fileName != nullptr, append, progress); });
+    return velquin::exportGuard(velquin::kFailed, [&] {
+        return velquin::exportText(doc, pageList, fileName ? fileName : "", fileName != nullptr, append, progress);
+    });
 }
 
 VELQUIN_API int VELQUIN_CALL PDF2TXTW(VqHandle doc, const char *pageList, const VqWChar *fileName, int append, ProgressCallback progress)
 {
-    return exportGuard(kFailed, [&] {
+    return velquin::exportGuard(velquin::kFailed, [&] {
         // File names are UTF-8 on this platform (_waccess, _wfopen).
-        const std::string path = fileName ? platform::utf16_to_utf8(fileName) : std::string();
-        return exportText(doc, pageList, path, fileName != nullptr, append, progress);
+        const std::string path = fileName ? velquin::platform::utf16_to_utf8(fileName) : std::string();
+        return velquin::exportText(doc, pageList, path, fileName != nullptr, append, progress);
     });
 }
 

@@ -12,7 +12,7 @@
 #include "scoped_document.h"
 #include "temp_dir.h"
 
-using namespace velquin;
+namespace velquin {
 
 namespace {
 
@@ -97,3 +97,5 @@ INSTANTIATE_TEST_SUITE_P(Pages, DeviceCoordinates,
                          [](const testing::TestParamInfo<CornerCase> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace velquin

@@ -22,7 +22,7 @@
 
 using ::testing::HasSubstr;
 
-using namespace velquin;
+namespace velquin {
 using namespace testpdf;
 
 namespace {
@@ -312,3 +312,5 @@ TEST(RtfOutputDev, MemoryExhaustionAtEveryAllocation)
         rtf_set_allocator(nullptr);
     }
 }
+
+} // namespace velquin

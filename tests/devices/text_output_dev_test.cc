@@ -17,7 +17,7 @@
 #include "temp_dir.h"
 #include "text_fixtures.h"
 
-using namespace velquin;
+namespace velquin {
 
 namespace {
 
@@ -225,3 +225,5 @@ TEST(TextDeviceFile, OnlyTheReadingOrderIsOffered)
 }
 
 } // namespace
+
+} // namespace velquin

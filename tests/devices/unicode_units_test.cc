@@ -2,7 +2,7 @@
 
 #include "engine/devices/unicode_units.h"
 
-using namespace velquin;
+namespace velquin {
 
 TEST(UnicodeUnits, CodePointsBecomeUtf16Units)
 {
@@ -37,3 +37,5 @@ TEST(UnicodeUnits, EveryUnitOfAMappingInOrderWithoutZeros)
     appendUtf16Units(out, nullptr, 3);
     EXPECT_EQ(out.size(), 4u);
 }
+
+} // namespace velquin

@@ -13,7 +13,7 @@
 #include "scoped_document.h"
 #include "temp_dir.h"
 
-using namespace velquin;
+namespace velquin {
 
 namespace {
 
@@ -220,3 +220,5 @@ TEST_F(DisplayPageList, PagesAtTheGivenResolution)
 }
 
 } // namespace
+
+} // namespace velquin

@@ -17,7 +17,7 @@
 #include "pdf_builder.h"
 #include "temp_dir.h"
 
-using namespace velquin;
+namespace velquin {
 using namespace testpdf;
 
 namespace {
@@ -192,3 +192,5 @@ TEST_F(NamedFonts, PopplerDrawsWithTheRegisteredFile)
     addNamedCIDFontTT("Probe", fonts.file("SimHei.ttf").c_str());
     EXPECT_EQ(render(cidFontPdf(dir, "Probe")), registered);
 }
+
+} // namespace velquin

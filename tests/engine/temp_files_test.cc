@@ -12,7 +12,7 @@
 #include "scoped_env.h"
 #include "temp_dir.h"
 
-using namespace velquin;
+namespace velquin {
 using testpdf::TempDir;
 
 namespace {
@@ -167,3 +167,5 @@ TEST_F(TempFiles, RemoveTempFolderClearsNestedAndReadOnlyEntries)
     EXPECT_TRUE(remove_temp_folder());
     EXPECT_FALSE(platform::path_exists(engineFolder()));
 }
+
+} // namespace velquin

@@ -4,7 +4,7 @@
 
 #include "temp_dir.h"
 
-using namespace velquin;
+namespace velquin {
 using testpdf::TempDir;
 using velquin::imaging::saveBitmapToFile;
 
@@ -30,3 +30,5 @@ TEST(BitmapFile, WritesABmpThatImageMagickReads)
     bm.pixels.pop_back();
     EXPECT_EQ(saveBitmapToFile(&bm, path.c_str()), 0) << "pixels do not match the size";
 }
+
+} // namespace velquin

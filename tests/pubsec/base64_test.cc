@@ -11,7 +11,7 @@ using ::testing::AnyOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-using namespace velquin;
+namespace velquin {
 
 namespace {
 
@@ -153,3 +153,5 @@ TEST(Base64, DecodeBuffer)
 }
 
 } // namespace
+
+} // namespace velquin
