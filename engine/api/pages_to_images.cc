@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -155,17 +156,23 @@ std::shared_ptr<imaging::Image> pageImage(SplashBitmap *bitmap, const RunOptions
     return image;
 }
 
+SplashColorMode rasterMode(int bpp)
+{
+    return bpp == 1 ? splashModeMono1 : bpp == 8 ? splashModeMono8 : splashModeBGR8;
+}
+
 // What the run fixes for every page: the format, the depth and the raster mode.
 struct PageFormat {
-    const FormatEntry &fmt;
+    struct Format {
+        int type = 0;
+        char ext[kImageExtensionSize] = {};
+    } fmt;
     int bpp;
     SplashColorMode mode;
-    explicit PageFormat(const RunOptions &o)
-        : fmt(formatEntry(o.format)), bpp(o.bitsPerPixel == 1 || o.bitsPerPixel == 8 ? o.bitsPerPixel : 24),
-          mode(bpp == 1       ? splashModeMono1
-                   : bpp == 8 ? splashModeMono8
-                              : splashModeBGR8)
-    { }
+    explicit PageFormat(const RunOptions &o) : bpp(o.bitsPerPixel == 1 || o.bitsPerPixel == 8 ? o.bitsPerPixel : 24), mode(rasterMode(bpp))
+    {
+        imageFormatInfo(o.format, &fmt.type, fmt.ext);
+    }
 };
 
 // The raster device, told whether a page drew Type 3 glyphs: poppler keeps their rasters from
@@ -228,7 +235,7 @@ bool prepareSingleFile(imaging::Image &image, const RunOptions &o)
 // the file count; a page the file cannot hold is left out, and a failed write ends the run.
 class MultiPageFile {
 public:
-    MultiPageFile(const RunOptions &o, const FormatEntry &fmt)
+    MultiPageFile(const RunOptions &o, const PageFormat::Format &fmt)
     {
         if (!o.multiPage)
             return;
@@ -421,6 +428,30 @@ int convert(VqHandle handle, std::string folder, std::string prefix, NameUnits u
 }
 
 } // namespace
+
+bool imageFormatInfo(int format, int *type, char *ext)
+{
+    const FormatEntry &e = formatEntry(format);
+    if (type)
+        *type = e.type;
+    if (ext)
+        std::memcpy(ext, e.ext, std::strlen(e.ext) + 1);
+    return true;
+}
+
+bool imageFormatInfoW(int format, int *type, char16_t *ext)
+{
+    const FormatEntry &e = formatEntry(format);
+    if (type)
+        *type = e.type;
+    if (ext) {
+        size_t i = 0;
+        for (; e.ext[i]; ++i)
+            ext[i] = static_cast<char16_t>(e.ext[i]);
+        ext[i] = 0;
+    }
+    return true;
+}
 
 int convertPagesToImages(VqHandle doc, const char *outDir, const char *prefix, int format, int xDpi, int yDpi, int bitsPerPixel,
                          int firstPage, int lastPage, ProgressCallback callback, int codecOption, int multiPage, int quality)

@@ -24,6 +24,16 @@ constexpr long long kMaxPageRasterBytes = VQ_MAX_PAGE_RASTER_BYTES;
 // Most pages of a multi-page file; later pages are left out and not counted.
 constexpr int kMaxMultiPageImages = VQ_MAX_MULTIPAGE_PAGES;
 
+// Size of an extension buffer: the dot, three letters and the terminator.
+constexpr int kImageExtensionSize = 5;
+
+// Stores the format's kit image type and copies its extension with the dot into `ext` (at
+// least kImageExtensionSize characters). Every number not listed is JPEG.
+// Always true. The workers take their extension from the narrow form, since names are UTF-8
+// on disk; the wide form stays for callers that form UTF-16 names.
+bool imageFormatInfo(int format, int *type, char *ext);
+bool imageFormatInfoW(int format, int *type, char16_t *ext);
+
 // Renders pages firstPage..lastPage (clamped) of `doc` into files in `outDir` and returns -1
 // plus the number of pages processed; -1 when nothing was attempted. `prefix` may be null.
 int convertPagesToImages(VqHandle doc, const char *outDir, const char *prefix, int format, int xDpi, int yDpi, int bitsPerPixel,

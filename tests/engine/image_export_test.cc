@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/api/pages_to_images.h"
 #include "image_test_fixtures.h"
 #include "peer_decoders.h"
 #include "platform/text_encoding.h"
@@ -360,6 +361,28 @@ TEST_F(ImageExport, WideExportsWriteTheSameNamesInUtf8)
     std::filesystem::create_directory(out("w"));
     EXPECT_EQ(PDF2PNGW(doc, longWide.c_str(), nullptr, 72, 72, 1, 1, nullptr), 0);
     EXPECT_EQ(PDF2PNGW(doc, nullptr, nullptr, 72, 72, 1, 1, nullptr), -1);
+}
+
+TEST(ImageFormatInfo, GivesEachFormatsExtensionAndKitTypeAndJpegForAnyOther)
+{
+    const struct {
+        int format;
+        const char *ext;
+        int type;
+    } cases[] = {{1, ".bmp", 1}, {2, ".jpg", 3}, {3, ".tif", 6}, {4, ".png", 4}, {5, ".gif", 2},
+                 {6, ".pcx", 8}, {7, ".tga", 7}, {0, ".jpg", 3}, {8, ".jpg", 3}, {-1, ".jpg", 3}};
+    for (const auto &c : cases) {
+        int type = -1;
+        char ext[velquin::kImageExtensionSize];
+        char16_t wide[velquin::kImageExtensionSize];
+        ASSERT_TRUE(velquin::imageFormatInfo(c.format, &type, ext));
+        EXPECT_STREQ(ext, c.ext) << c.format;
+        EXPECT_EQ(type, c.type) << c.format;
+        type = -1;
+        ASSERT_TRUE(velquin::imageFormatInfoW(c.format, &type, wide));
+        EXPECT_EQ(std::u16string(wide), std::u16string(c.ext, c.ext + 4)) << c.format;
+        EXPECT_EQ(type, c.type) << c.format;
+    }
 }
 
 } // namespace
