@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -185,10 +186,6 @@ int VELQUIN_CALL countProgress(int first, int last, int current)
     return go;
 }
 
-} // namespace
-
-namespace {
-
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
@@ -211,9 +208,9 @@ long long listNumber(std::string_view s)
     if (!s.empty() && (s.front() == '+' || s.front() == '-'))
         s.remove_prefix(1);
     long long value = 0;
-    for (size_t i = 0; i < s.size() && s[i] >= '0' && s[i] <= '9' && value <= 2147483647LL; ++i)
+    for (size_t i = 0; i < s.size() && s[i] >= '0' && s[i] <= '9' && value <= INT_MAX; ++i)
         value = value * 10 + (s[i] - '0');
-    value = std::min(value, negative ? 2147483648LL : 2147483647LL);
+    value = std::min(value, negative ? -static_cast<long long>(INT_MIN) : static_cast<long long>(INT_MAX));
     return negative ? -value : value;
 }
 
