@@ -4,6 +4,7 @@
 #include <PDFDoc.h>
 #include <SplashOutputDev.h>
 #include <goo/GooString.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <splash/SplashBitmap.h>
 
@@ -19,6 +20,7 @@
 #include "engine/poppler_replacements/font_file_cache.h"
 #include "engine/poppler_replacements/redirection.h"
 #include "letter_font_fixture.h"
+#include "platform/text_encoding.h"
 #include "pdf_builder.h"
 #include "scoped_env.h"
 #include "temp_dir.h"
@@ -111,7 +113,7 @@ TEST(FontFileCache, ReadsEachProgramOncePerDocumentAndGivesTheSamePages)
     ASSERT_EQ(plain.text.size(), static_cast<size_t>(kPages));
     EXPECT_EQ(cached.text, plain.text);
     EXPECT_EQ(cached.pixels, plain.pixels);
-    EXPECT_NE(plain.text[1].find(u"Serif, words ww"), std::u16string::npos);
+    EXPECT_THAT(velquin::platform::utf16_to_utf8(plain.text[1]), ::testing::HasSubstr("Serif, words ww"));
 }
 
 TEST(FontFileCache, EveryExportKeepsItsOwnForTheCall)
@@ -158,7 +160,8 @@ TEST(FontFileCache, KnowsTheEnginesDocumentsByTheirOpeningAndNoHostDocument)
     // Each document is deleted before the next is opened, so the next may well lie at its address.
     for (const bool byTheEngine : {true, false}) {
         for (const auto &[pdf, letters] : {std::pair{a, u"AAA"}, std::pair{z, u"ZZZ"}, std::pair{a, u"AAA"}})
-            EXPECT_NE(firstPageText(pdf, byTheEngine).find(letters), std::u16string::npos)
+            EXPECT_THAT(velquin::platform::utf16_to_utf8(firstPageText(pdf, byTheEngine)),
+                        ::testing::HasSubstr(velquin::platform::utf16_to_utf8(letters)))
                 << pdf << (byTheEngine ? ", the engine's" : ", a host's");
     }
     // A host's document is read afresh each time, inside a cache too.

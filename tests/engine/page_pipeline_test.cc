@@ -1,6 +1,7 @@
 // Exports with pages prepared ahead on worker threads write exactly what the single-thread run
 // writes, with the same progress calls, also when a stop ends the run early; and the pipeline
 // underneath keeps order, bounds what is in flight and falls back to the caller's thread.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <PDFDoc.h>
@@ -289,8 +290,8 @@ TEST_F(PipelineExports, WorkersReadTheFileTheCallerOpened)
     std::filesystem::copy_file(mixed, opened, std::filesystem::copy_options::overwrite_existing);
     const ExportRun replaced = runExport(opened, nullptr, exportCase("text"), "4", 0, changes[0].change);
     const std::string text = replaced.files.begin()->second;
-    EXPECT_NE(text.find(std::string("m\0i\0x\0e\0d\0", 10)), std::string::npos);
-    EXPECT_EQ(text.find(std::string("o\0t\0h\0e\0r\0", 10)), std::string::npos);
+    EXPECT_THAT(text, ::testing::HasSubstr(std::string("m\0i\0x\0e\0d\0", 10)));
+    EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr(std::string("o\0t\0h\0e\0r\0", 10))));
 }
 
 // A damaged file: page 1's contents are not where the cross-reference table says, so that
@@ -351,7 +352,7 @@ TEST_F(PipelineExports, AFileRepairedWhileReadGivesWhatOneWorkerGives)
         }
     }
     const ExportRun text = runExport(damaged, nullptr, exportCase("text"), "4", 0);
-    EXPECT_NE(text.files.begin()->second.find(std::string("p\0a\0g\0e\0 \0\x33\0", 12)), std::string::npos);
+    EXPECT_THAT(text.files.begin()->second, ::testing::HasSubstr(std::string("p\0a\0g\0e\0 \0\x33\0", 12)));
 }
 
 TEST(ExportWorkerCount, ReadsTheSettingElseTheCores)

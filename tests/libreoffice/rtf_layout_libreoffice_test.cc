@@ -2,6 +2,7 @@
 // by LibreOffice as PDF and rendered by pdftoppm, shows its picture and its text line at the
 // places pdftoppm shows them in the original (the RTF page is 4/3 of the PDF page, so the
 // original is rendered at 96 dpi and LibreOffice's page at 72).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,8 @@
 #include "velquin.h"
 
 using namespace testpdf;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -200,11 +203,11 @@ TEST(RtfLayoutLibreOffice, EveryPageKeepsItsTextAndPictures)
     ASSERT_EQ(pageCount(laidOut), 2);
     const std::string one = pageText(laidOut, 1), two = pageText(laidOut, 2);
     for (const char *line : {"Alpha line 1", "Alpha line 2", "Alpha line 3"}) {
-        EXPECT_NE(one.find(line), std::string::npos) << line << " is not on page 1";
-        EXPECT_EQ(two.find(line), std::string::npos) << line << " is on page 2";
+        EXPECT_THAT(one, HasSubstr(line)) << line << " is not on page 1";
+        EXPECT_THAT(two, Not(HasSubstr(line))) << line << " is on page 2";
     }
-    EXPECT_NE(two.find("Bravo caption"), std::string::npos);
-    EXPECT_EQ(one.find("Bravo"), std::string::npos);
+    EXPECT_THAT(two, HasSubstr("Bravo caption"));
+    EXPECT_THAT(one, Not(HasSubstr("Bravo")));
 
     const Raster original = render(pdf, 96, dir.file("o1")), laid = render(laidOut, 72, dir.file("l1"));
     const Box want = boxOf(original, isRed), got = boxOf(laid, isRed);
