@@ -25,8 +25,8 @@ install(TARGETS velquin_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # a folder of its own rather than the shared bin folder.
 install(TARGETS launcher RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/velquin)
 
-configure_file(${PROJECT_SOURCE_DIR}/doc/velquin.1.in ${PROJECT_BINARY_DIR}/velquin.1 @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/velquin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+include(${PROJECT_SOURCE_DIR}/cmake/manual.cmake)
+install(FILES ${VELQUIN_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The pkg-config file names the library only: its own dependencies are its business, and a
 # host's link line must not put libpoppler before it.
