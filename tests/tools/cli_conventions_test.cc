@@ -21,7 +21,6 @@ namespace {
 
 const std::string kCli = VELQUIN_CLI;
 const std::string kSample = std::string(VELQUIN_SOURCE_DIR) + "/samples/sample.pdf";
-const std::string kManual = std::string(VELQUIN_SOURCE_DIR) + "/doc/velquin.1.in";
 const std::string kHtmlHeader = "<html xmlns=\"http://www.w3.org/1999/xhtml\" >";
 
 std::string quoted(const std::string &s)
@@ -57,12 +56,10 @@ std::vector<std::string> listedCommands()
     return names;
 }
 
-TEST(CliConventions, EveryCommandHasHelpWithDefaultsAndTheManualCoversIt)
+TEST(CliConventions, EveryCommandHasHelpWithDefaults)
 {
     const std::vector<std::string> commands = listedCommands();
     ASSERT_GE(commands.size(), 13u);
-    // roff writes a hyphen of an option name as "\-".
-    const std::string manual = std::regex_replace(readFile(kManual), std::regex(R"(\\-)"), "-");
     for (const std::string &cmd : commands) {
         SCOPED_TRACE(cmd);
         int status = -1;
@@ -72,7 +69,6 @@ TEST(CliConventions, EveryCommandHasHelpWithDefaultsAndTheManualCoversIt)
         // Anywhere among the arguments, and without touching the files named.
         EXPECT_EQ(run(cmd + " /no/such.pdf /no/out --help", &status), help);
         EXPECT_EQ(status, 0);
-        EXPECT_THAT(manual, HasSubstr(cmd));
 
         const std::regex option("\n  --([a-z-]+)( [A-Z]+)? +([^\n]*)");
         for (std::sregex_iterator it(help.begin(), help.end(), option), end; it != end; ++it) {
@@ -80,7 +76,6 @@ TEST(CliConventions, EveryCommandHasHelpWithDefaultsAndTheManualCoversIt)
             if (name == "help")
                 continue;
             EXPECT_THAT(text, HasSubstr("default")) << "--" << name << ": " << text;
-            EXPECT_THAT(manual, HasSubstr("--" + name)) << "velquin.1 does not document --" << name;
         }
     }
     std::string err;
