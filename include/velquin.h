@@ -27,7 +27,9 @@
  *    memory limit, besides the page the calling thread takes next.
  *
  * Settings (environment variables, read when they are needed):
- *  - TMPDIR: the temporary folder (default /tmp).
+ *  - TMPDIR: the temporary folder (default /tmp). The RTF export keeps its pictures there,
+ *    in a folder of its own that only the user may enter (velquin-rtf-XXXXXX), until the
+ *    document is written; the folder goes before the export returns.
  *  - HOME: where the defaults below lie.
  *  - VELQUIN_FONTS_DIR: the folder that holds the CJK TrueType fonts named by their Windows
  *    file names (SimSun.ttc, SimHei.ttf, ...). Default $HOME/.local/share/fonts.
