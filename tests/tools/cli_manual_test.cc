@@ -167,11 +167,9 @@ TEST(CliManual, DocumentsWhatTheHelpListsUnderTheCommandThatTakesIt)
                 commonDescribed.insert(option);
         }
     }
-    EXPECT_EQ(described, [&] {
-        Names all = commands;
-        all.insert("help");
-        return all;
-    }());
+    Names expected = commands;
+    expected.insert("help");
+    EXPECT_EQ(described, expected);
     EXPECT_EQ(commonDescribed, common);
     for (const auto &[command, options] : help)
         for (const auto &[option, text] : options)
