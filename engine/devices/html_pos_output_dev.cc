@@ -170,10 +170,11 @@ void HtmlPosOutputDev::flushHtmlTextRun(int left, int top)
         const int size = wholePixels(fontSize);
         std::fprintf(htmlFile, "<div style=\"position:absolute;top:%dpx;left:%dpx;", top, left);
         if (isTurned(runDirection)) {
-            // Turned along its baseline, and kept on one line: wrapped at the window's edge, a
-            // line that goes down the page would run on down as a column of words.
+            // Turned along its baseline about its first character, raised by a line so that its
+            // glyphs stand on the baseline there, and kept on one line: wrapped at the window's
+            // edge, a line that goes down the page would run on down as a column of words.
             const double degrees = std::atan2(runDirection.y, runDirection.x) * 180 / std::numbers::pi;
-            std::fprintf(htmlFile, "white-space:nowrap;transform-origin:0 0;transform:rotate(%.1fdeg);", degrees);
+            std::fprintf(htmlFile, "white-space:nowrap;transform-origin:0 0;transform:rotate(%.1fdeg) translateY(-%dpx);", degrees, size);
         }
         std::fputs("\">", htmlFile);
         if (runBold)

@@ -86,7 +86,8 @@ TEST(HtmlPosRules, RunBreaksAndContinuations)
 }
 
 // Text turned by the matrices is one run per line along its baseline, placed at its first
-// character and turned there, kept on one line; upright and mirrored text keep the upright rule.
+// character, turned there and raised by its size onto the baseline, kept on one line; upright
+// and mirrored text keep the upright rule.
 TEST(HtmlPosRules, TurnedTextRunsAlongItsBaseline)
 {
     TempDir dir;
@@ -102,9 +103,11 @@ TEST(HtmlPosRules, TurnedTextRunsAlongItsBaseline)
               "line</font></div>");
     // (500, 100) is (666.67, 922.67) px; the line goes up the page.
     EXPECT_EQ(runs[1],
-              "<div style=\"position:absolute;top:922px;left:666px;white-space:nowrap;transform-origin:0 0;transform:rotate(-90.0deg);\">"
+              "<div style=\"position:absolute;top:922px;left:666px;white-space:nowrap;transform-origin:0 0;transform:rotate(-90.0deg) "
+              "translateY(-16px);\">"
               "<font face=\"Helvetica\" style=\"font-size:16px\">Turned up the page</font></div>");
-    EXPECT_THAT(runs[2], HasSubstr("top:656px;left:200px;white-space:nowrap;transform-origin:0 0;transform:rotate(-30.0deg);"));
+    EXPECT_THAT(runs[2],
+                HasSubstr("top:656px;left:200px;white-space:nowrap;transform-origin:0 0;transform:rotate(-30.0deg) translateY(-15px);"));
     EXPECT_THAT(runs[2], HasSubstr(">Tilted line</font>"));
     // The mirrored E (a text matrix that flips x) cannot be turned: the line stays one run.
     EXPECT_THAT(runs[3], HasSubstr("left:96px;\"><font face=\"Helvetica\" style=\"font-size:16px\">X ETeX</font>"));
@@ -129,7 +132,7 @@ TEST(HtmlPosRules, LinesOfARotatedPageStayOnTheirPage)
     const std::vector<std::string> runs = runLines(readFile(dir.file("out.html")));
     ASSERT_EQ(runs.size(), 4u);
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_THAT(runs[i], HasSubstr("transform:rotate(90.0deg);")) << i;
+        EXPECT_THAT(runs[i], HasSubstr("transform:rotate(90.0deg) translateY(-16px);")) << i;
         EXPECT_THAT(runs[i], HasSubstr(">Line " + std::to_string(i - 1) + " of a page turned by its Rotate entry</font>")) << i;
         // The page's band in the file is 1056 to 1056 + 816 px; the lines start 72 pt from its top.
         EXPECT_THAT(runs[i], HasSubstr("top:1152px;")) << i;
