@@ -409,7 +409,9 @@ VELQUIN_API int VELQUIN_CALL PDF2TXTW(VqHandle doc, const char *pageList, const 
  * flowMode non-zero: flowing layout, always one file per page (perPageFiles is not used).
  * The text comes as paragraphs in drawing order, each image as a centred img line.
  * flowMode 0: positioned layout. Text runs and images are absolutely placed divs at their
- * device positions (face, bold, italic, colour and size on each run). With perPageFiles 0 all
+ * device positions (face, bold, italic, colour and size on each run; a run turned by the
+ * page's matrices is turned along its baseline). Text drawn again at nearly the same place
+ * (fake bold) is written once, in both layouts and in the RTF export. With perPageFiles 0 all
  * pages go into fileName, stacked one below the other with a horizontal rule after each;
  * otherwise one file per page.
  *

@@ -26,6 +26,7 @@ HtmlFlowOutputDev::HtmlFlowOutputDev(const char16_t *path) : HtmlOutputDev(path)
 
 void HtmlFlowOutputDev::startPage(int pageNum, GfxState *, XRef *)
 {
+    repeatedGlyphs.forget();
     openPageFile(pageNum);
     // A page that cannot be written (a missing or read-only output folder) fails the export
     // once the pages are done, instead of reporting nothing written as success.
@@ -43,6 +44,8 @@ void HtmlFlowOutputDev::drawChar(GfxState *state, double x, double y, double dx,
                                  const Unicode *u, int uLen)
 {
     const GlyphExtent glyph = glyphExtent(state, x, y, dx, dy, code, nBytes);
+    if (repeatedGlyphs.repeats(glyph, code, u, uLen))
+        return;
     const DevicePoint &p = glyph.origin;
     fontSize = static_cast<float>(state->getTransformedFontSize());
     const bool lineChange = std::fabs(static_cast<double>(lastY) - p.y) > fontSize;

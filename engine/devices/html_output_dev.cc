@@ -1,5 +1,7 @@
 #include "engine/devices/html_output_dev.h"
 
+#include <GfxFont.h>
+
 #include "engine/devices/html_document_frame.h"
 #include "engine/devices/html_paths.h"
 #include "engine/devices/unicode_units.h"
@@ -57,6 +59,11 @@ bool HtmlOutputDev::finish()
 {
     closeHtmlFile();
     return !writeFailed;
+}
+
+void HtmlOutputDev::beginString(GfxState *state, const GooString *s)
+{
+    repeatedGlyphs.beginString(state->getFont().get(), s);
 }
 
 void HtmlOutputDev::stroke(GfxState *)

@@ -9,6 +9,7 @@
 
 #include "engine/devices/device_image_file.h"
 #include "engine/devices/output_dev.h"
+#include "engine/devices/repeated_glyphs.h"
 #include "engine/devices/word_gap.h"
 
 namespace velquin {
@@ -30,7 +31,7 @@ public:
     void fill(GfxState *state) override;
     void eoFill(GfxState *state) override;
 
-    void beginString(GfxState *, const GooString *) override { }
+    void beginString(GfxState *state, const GooString *s) override;
     void endString(GfxState *) override { }
     void endTextObject(GfxState *) override { }
 
@@ -68,6 +69,7 @@ protected:
     bool writeFailed = false;
     std::u16string pendingText;
     WordGap wordGap; // the last glyph drawn, for the spaces between words
+    RepeatedGlyphs repeatedGlyphs; // fake bold is written once
 
 private:
     std::u16string outputPath_;

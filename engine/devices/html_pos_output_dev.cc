@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include <GfxFont.h>
 
@@ -33,6 +34,30 @@ int wholePixels(double v)
     if (std::isnan(v))
         return 0;
     return static_cast<int>(std::clamp(v, -kFarthest, kFarthest));
+}
+
+// Baselines within about half a degree of each other, and of upright text, count as one.
+constexpr double kSameDirection = 0.01;
+
+bool sameDirection(const DevicePoint &a, const DevicePoint &b)
+{
+    return a.x * b.x + a.y * b.y > 0 && std::fabs(a.x * b.y - a.y * b.x) < kSameDirection;
+}
+
+bool isTurned(const DevicePoint &direction)
+{
+    return !sameDirection(direction, DevicePoint{1, 0});
+}
+
+// The direction a run of the glyph follows. Mirrored text (a reflection in the text or the
+// current matrix) cannot be shown by turning a run: it keeps the upright rule.
+DevicePoint baselineDirection(const GfxState *state, const GlyphExtent &glyph)
+{
+    const double *t = state->getTextMat();
+    const double *m = state->getCTM();
+    // Device space runs downwards, so upright text has matrices of opposite orientation.
+    const bool mirrored = (t[0] * t[3] - t[1] * t[2]) * (m[0] * m[3] - m[1] * m[2]) > 0;
+    return mirrored ? DevicePoint{1, 0} : glyph.direction;
 }
 
 // The font's name, or an empty name for a font without one; borrowed from the font.
@@ -67,6 +92,7 @@ HtmlPosOutputDev::HtmlPosOutputDev(const char16_t *path, int perPageFilesA) : Ht
 
 void HtmlPosOutputDev::startPage(int pageNum, GfxState *state, XRef *)
 {
+    repeatedGlyphs.forget();
     if (perPageFiles)
         openPageFile(pageNum);
     else
@@ -87,9 +113,13 @@ void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double dx, 
                                 const Unicode *u, int uLen)
 {
     const GlyphExtent glyph = glyphExtent(state, x, y, dx, dy, code, nBytes);
+    if (repeatedGlyphs.repeats(glyph, code, u, uLen))
+        return;
     const DevicePoint &p = glyph.origin;
-    if (pendingText.empty())
+    if (pendingText.empty()) {
         runX = static_cast<float>(p.x);
+        runY = static_cast<float>(p.y);
+    }
 
     const GfxFont *font = state->getFont().get();
     const std::string &name = faceName(font);
@@ -97,11 +127,19 @@ void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double dx, 
     const int bold = font ? font->isBold() : 0;
     const int italic = font ? font->isItalic() : 0;
 
-    const bool newRun = std::fabs(static_cast<double>(lastX) - p.x) > 2 * size || std::fabs(static_cast<double>(lastY) - p.y) > size / 2 ||
-        bold != runBold || italic != runItalic || faceNamesDiffer(name, runFontName);
+    // The steps along and across the run's baseline: for upright text the steps in x and in y.
+    // Text turned by the page's matrix steps in y along its line, which is no new line.
+    const DevicePoint direction = baselineDirection(state, glyph);
+    const DevicePoint &d = runDirection;
+    const double stepX = p.x - static_cast<double>(lastX), stepY = p.y - static_cast<double>(lastY);
+    const double along = stepX * d.x + stepY * d.y, across = stepY * d.x - stepX * d.y;
+    const bool newRun = std::fabs(along) > 2 * size || std::fabs(across) > size / 2 || bold != runBold || italic != runItalic ||
+        faceNamesDiffer(name, runFontName) || !sameDirection(direction, runDirection);
     if (newRun) {
         flushPendingText();
         runX = static_cast<float>(p.x);
+        runY = static_cast<float>(p.y);
+        runDirection = direction;
         runBold = bold;
         runItalic = italic;
         runFontName = name;
@@ -117,7 +155,9 @@ void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double dx, 
 
 void HtmlPosOutputDev::flushPendingText()
 {
-    flushHtmlTextRun(wholePixels(runX), wholePixels(runningTop + static_cast<double>(lastY)));
+    // A turned run is placed at its first character, where its baseline starts.
+    const double top = isTurned(runDirection) ? runY : lastY;
+    flushHtmlTextRun(wholePixels(runX), wholePixels(runningTop + top));
 }
 
 void HtmlPosOutputDev::flushHtmlTextRun(int left, int top)
@@ -128,7 +168,15 @@ void HtmlPosOutputDev::flushHtmlTextRun(int left, int top)
         const std::string text = encodeHtmlText(pendingText);
         const std::string face = escapeHtmlAttribute(runFontName);
         const int size = wholePixels(fontSize);
-        std::fprintf(htmlFile, "<div style=\"position:absolute;top:%dpx;left:%dpx;\">", top, left);
+        std::fprintf(htmlFile, "<div style=\"position:absolute;top:%dpx;left:%dpx;", top, left);
+        if (isTurned(runDirection)) {
+            // Turned along its baseline about its first character, raised by a line so that its
+            // glyphs stand on the baseline there, and kept on one line: wrapped at the window's
+            // edge, a line that goes down the page would run on down as a column of words.
+            const double degrees = std::atan2(runDirection.y, runDirection.x) * 180 / std::numbers::pi;
+            std::fprintf(htmlFile, "white-space:nowrap;transform-origin:0 0;transform:rotate(%.1fdeg) translateY(-%dpx);", degrees, size);
+        }
+        std::fputs("\">", htmlFile);
         if (runBold)
             std::fputs("<B>", htmlFile);
         if (runItalic)

@@ -34,6 +34,8 @@ private:
 
     bool perPageFiles;
     float runX = 0;
+    float runY = 0; // the run's first character: a turned run is placed there
+    DevicePoint runDirection{1, 0}; // the baseline of the run's first character
     int runBold = -1; // -1: the device's first character starts a run
     int runItalic = -1;
     std::string runFontName; // the whole name: long names are compared in full

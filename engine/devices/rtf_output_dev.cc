@@ -108,6 +108,7 @@ RtfOutputDev::~RtfOutputDev()
 void RtfOutputDev::startPage(int pageNum, GfxState *state, XRef *)
 {
     closeRun();
+    repeatedGlyphs.forget();
     rtf_page_free(curPage);
     curPage = rtf_page_new();
     if (!curPage)
@@ -170,12 +171,19 @@ void RtfOutputDev::beginRun(const CharStyle &s)
     curElement->direction = RTF_DIRECTION_LRTB;
 }
 
+void RtfOutputDev::beginString(GfxState *state, const GooString *s)
+{
+    repeatedGlyphs.beginString(state->getFont().get(), s);
+}
+
 void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, double dy, double, double, CharCode code, int nBytes,
                             const Unicode *u, int uLen)
 {
     if (!curPage)
         return;
     const GlyphExtent glyph = glyphExtent(state, x, y, dx, dy, code, nBytes);
+    if (repeatedGlyphs.repeats(glyph, code, u, uLen))
+        return;
     CharStyle s;
     s.tx = deviceCoordinate(glyph.origin.x);
     s.ty = deviceCoordinate(glyph.origin.y);

@@ -13,6 +13,7 @@
 
 #include "engine/devices/device_image_file.h"
 #include "engine/devices/output_dev.h"
+#include "engine/devices/repeated_glyphs.h"
 #include "engine/devices/word_gap.h"
 #include "rtfwriter/rtf_model.h"
 
@@ -30,6 +31,7 @@ public:
 
     void startPage(int pageNum, GfxState *state, XRef *xref) override;
     void endPage() override;
+    void beginString(GfxState *state, const GooString *s) override;
     void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX, double originY, CharCode code, int nBytes,
                   const Unicode *u, int uLen) override;
     void drawImageMask(GfxState *state, Object *ref, Stream *str, int width, int height, bool invert, bool interpolate,
@@ -59,6 +61,7 @@ private:
     RtfRun *curRun = nullptr;
     RtfChar *lastChar = nullptr; // the pending run's last character
     WordGap wordGap; // the last glyph drawn, for the spaces between words
+    RepeatedGlyphs repeatedGlyphs; // fake bold is kept once
     int runFlags = -1;
     double runStartX = 0;
     float runStartY = 0;

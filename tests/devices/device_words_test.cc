@@ -1,7 +1,7 @@
 // The words of the document in the three devices that collect text character by character:
 // the positioned HTML, the flowing HTML and the RTF model. Producers that place words apart
 // by positioning draw no spaces; ligature glyphs map to several characters; mappings reach
-// beyond the BMP or to U+0000.
+// beyond the BMP or to U+0000; fake bold draws glyphs or words two or three times over.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -49,8 +49,9 @@ std::string mappedFontResources(PdfBuilder &pdf, const std::vector<std::string> 
 }
 
 // Codes of the mapped font: 1 the ligature "fi", 2 "n", 3 "d", 4 U+1D400 (mathematical bold
-// A), 5 U+0000 then "b", 6 "a", 7 "b", 8 a space. (poppler takes a lone U+0000 for no mapping.)
-const std::vector<std::string> kMappings = {"00660069", "006E", "0064", "D835DC00", "00000062", "0061", "0062", "0020"};
+// A), 5 U+0000 then "b", 6 "a", 7 "b", 8 a space, 9 研, 10 究. (poppler takes a lone U+0000
+// for no mapping.)
+const std::vector<std::string> kMappings = {"00660069", "006E", "0064", "D835DC00", "00000062", "0061", "0062", "0020", "7814", "7A76"};
 
 // One page with Helvetica as /F1 and the mapped font as /M.
 std::string onePage(const TempDir &dir, const std::string &content)
@@ -101,6 +102,16 @@ DeviceTexts deviceTexts(const std::string &pdfPath)
     return texts;
 }
 
+// The texts one page of the given content gives in the three devices.
+void expectTexts(const std::string &content, const DeviceTexts &expected, const char *what)
+{
+    const TempDir dir;
+    const DeviceTexts texts = deviceTexts(onePage(dir, content));
+    EXPECT_EQ(texts.positioned, expected.positioned) << what;
+    EXPECT_EQ(texts.flowing, expected.flowing) << what;
+    EXPECT_EQ(texts.rtf, expected.rtf) << what;
+}
+
 TEST(DeviceWords, WordsPlacedApartByPositioningAreSeparated)
 {
     const struct {
@@ -117,20 +128,15 @@ TEST(DeviceWords, WordsPlacedApartByPositioningAreSeparated)
         {"drawn spaces", "BT /F1 12 Tf 72 700 Td [(Lorem ) -900 (ipsum)] TJ 6 Tw ( dolor sit) Tj ET", "Lorem ipsum dolor sit",
          "Lorem ipsum dolor sit", "Lorem ipsum dolor sit"},
         // Along a turned baseline: the gap is measured along it, not across.
-        {"turned text", "BT 0 1 -1 0 300 300 Tm /F1 12 Tf [(ab) -500 (cd)] TJ ET", "a|b|c|d", "ab cd", "ab|cd"},
+        {"turned text", "BT 0 1 -1 0 300 300 Tm /F1 12 Tf [(ab) -500 (cd)] TJ ET", "ab cd", "ab cd", "ab|cd"},
         // A line that goes on at the left margin within the RTF's 10 pixels.
         {"line start", "BT /F1 6 Tf 72 700 Td (end) Tj 0 -7 Td (next) Tj ET", "end|next", "end next", "end next"},
         // Runs and paragraphs never begin with a space.
         {"run starts", "BT /F1 12 Tf 72 700 Td (left) Tj 300 0 Td (right) Tj 0 -100 Td (below) Tj ET", "left|right|below",
          "left right below", "left right|below"},
     };
-    for (const auto &c : cases) {
-        const TempDir dir;
-        const DeviceTexts texts = deviceTexts(onePage(dir, c.content));
-        EXPECT_EQ(texts.positioned, c.positioned) << c.what;
-        EXPECT_EQ(texts.flowing, c.flowing) << c.what;
-        EXPECT_EQ(texts.rtf, c.rtf) << c.what;
-    }
+    for (const auto &c : cases)
+        expectTexts(c.content, {c.positioned, c.flowing, c.rtf}, c.what);
 }
 
 TEST(DeviceWords, EveryUnitOfAMappingIsKept)
@@ -146,13 +152,63 @@ TEST(DeviceWords, EveryUnitOfAMappingIsKept)
          "a\xF0\x9D\x90\x80"},
         {"U+0000 skipped, the text goes on", "<00060005000800060007>", "ab ab"},
     };
-    for (const auto &c : cases) {
-        const TempDir dir;
-        const DeviceTexts texts = deviceTexts(onePage(dir, "BT /M 12 Tf 72 700 Td " + c.show + " Tj ET"));
-        EXPECT_EQ(texts.positioned, c.text) << c.what;
-        EXPECT_EQ(texts.flowing, c.text) << c.what;
-        EXPECT_EQ(texts.rtf, c.text) << c.what;
+    for (const auto &c : cases)
+        expectTexts("BT /M 12 Tf 72 700 Td " + c.show + " Tj ET", {c.text, c.text, c.text}, c.what);
+}
+
+// Fake bold: what is drawn again at nearly the same place (less than a tenth of the font size
+// along the baseline) is written once; overlapping text that differs, and text drawn again
+// elsewhere, is kept.
+TEST(DeviceWords, OverprintedTextIsWrittenOnce)
+{
+    // Each glyph of 研究 three times, 0.2 pt apart (7.2 pt advance).
+    std::string cjk = "BT /M 12 Tf ";
+    for (const double x : {72.0, 72.2, 72.4, 79.2, 79.4, 79.6})
+        cjk += "1 0 0 1 " + std::to_string(x) + " 700 Tm <" + (x < 79 ? "0009" : "000A") + "> Tj ";
+    cjk += "ET";
+    const std::string word = "BT /F1 12 Tf 72 700 Td (Bold) Tj ET BT /F1 12 Tf 72.2 700 Td (Bold) Tj ET "
+                             "BT /F1 12 Tf 72.4 700 Td (Bold) Tj ET BT /F1 12 Tf 110 700 Td (face) Tj ET";
+    const struct {
+        const char *what;
+        std::string content;
+        std::string text; // in all three devices
+    } cases[] = {
+        {"each glyph three times", cjk, "研究"},
+        {"a word three times", word, "Bold face"},
+        // Helvetica's B is 667 units wide, its o 556: each drawn again 17 units (0.2 pt) on.
+        {"glyph by glyph in one string", "BT /F1 12 Tf 72 700 Td [(B) 650 (B) 650 (Bo) 539 (o)] TJ ET", "Bo"},
+        // Labels that begin alike and overlap are other words, as for pdftotext.
+        {"overlapping labels", "BT /F1 10 Tf 72 700 Td (0r) Tj ET BT /F1 10 Tf 72.5 700 Td (0l) Tj ET", "0r 0l"},
+        {"the same word further on", "BT /F1 12 Tf 72 700 Td (no) Tj 20 0 Td (no) Tj ET", "no no"},
+        {"a shadow below", "BT /F1 10 Tf 72 700 Td (lift) Tj ET BT /F1 10 Tf 72 697 Td (lift) Tj ET", "lift lift"},
+    };
+    for (const auto &c : cases)
+        expectTexts(c.content, {c.text, c.text, c.text}, c.what);
+}
+
+// A page that draws what the page before ended with, at the same place, keeps it.
+TEST(DeviceWords, OverprintingIsLookedForWithinAPage)
+{
+    PdfBuilder pdf;
+    const int helvetica = pdf.standardFont("Helvetica");
+    for (int i = 0; i < 2; ++i) {
+        PageContent page;
+        page.resources = "/Font << /F1 " + std::to_string(helvetica) + " 0 R >>";
+        page.content = textLine("F1", 12, 72, 700, "Header");
+        pdf.addPage(page);
     }
+    const TempDir dir;
+    ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
+    ScopedDocument doc(OpenPDF(dir.file("in.pdf").c_str(), nullptr));
+    ASSERT_GT(doc, 0);
+    ASSERT_EQ(PDF2HTM(doc, "1-2", dir.file("p.html").c_str(), 0, 0, nullptr), 0);
+    ASSERT_EQ(PDF2HTM(doc, "1-2", dir.file("f.html").c_str(), 1, 0, nullptr), 0);
+    doc.reset();
+    EXPECT_EQ(htmlTexts(readFile(dir.file("p.html")), "<font ", "</font>"), "Header|Header");
+    EXPECT_EQ(htmlTexts(readFile(dir.file("f0002.html")), "<p>", "</p>"), "Header");
+    Converted c(dir.file("in.pdf"));
+    ASSERT_EQ(elements(c.page(2)).size(), 1u);
+    EXPECT_EQ(blockText(elements(c.page(2))[0]), u"Header");
 }
 
 // The RTF writes a character beyond the BMP as its surrogate pair of \u escapes, and a

@@ -59,6 +59,44 @@ Box darkBox(const Raster &r, int wx0, int wy0, int wx1, int wy1)
     return b;
 }
 
+// Chromium's screenshot of an HTML file of the folder, at the page's size.
+Raster screenshot(const TempDir &dir, const std::string &html)
+{
+    const std::string shot = dir.file("shot.png");
+    EXPECT_EQ(runCommand("timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
+                         " --disable-background-networking --disable-component-update --disable-sync"
+                         " --user-data-dir='" +
+                         dir.file("profile") + "' --hide-scrollbars --window-size=" + std::to_string(kWidth) + "," +
+                         std::to_string(kHeight) + " --screenshot='" + shot + "' 'file://" + dir.file(html) + "' >/dev/null 2>&1"),
+              0);
+    return readRaster(shot);
+}
+
+// pdftoppm's rendering of the first page of a PDF of the folder at 96 dpi.
+Raster pdfPage(const TempDir &dir, const std::string &pdf)
+{
+    EXPECT_EQ(runCommand("pdftoppm -r 96 -png -singlefile '" + dir.file(pdf) + "' '" + dir.file("ref") + "'"), 0);
+    return readRaster(dir.file("ref.png"));
+}
+
+// A one-page document converted to a positioned page file, as Chromium shows it and as
+// pdftoppm renders the PDF.
+struct Shots {
+    Raster html, ref;
+    bool ok() const { return html.rgb.size() == size_t(kWidth) * kHeight * 3 && ref.rgb.size() == html.rgb.size(); }
+};
+
+Shots convertAndShoot(const PdfBuilder &pdf, const TempDir &dir)
+{
+    if (!pdf.write(dir.file("in.pdf")))
+        return {};
+    ScopedDocument doc(OpenPDF(dir.file("in.pdf").c_str(), nullptr));
+    if (doc <= 0 || PDF2HTM(doc, "1", dir.file("page.html").c_str(), 0, 1, nullptr) != 0)
+        return {};
+    doc.reset();
+    return {screenshot(dir, "page0001.html"), pdfPage(dir, "in.pdf")};
+}
+
 TEST(HtmlChromium, PositionedPageShowsTextAndPictureInPlace)
 {
     if (!std::getenv("VELQUIN_CHROMIUM_TEST"))
@@ -73,24 +111,9 @@ TEST(HtmlChromium, PositionedPageShowsTextAndPictureInPlace)
         "q 120 0 0 120 360 100 cm /J Do Q\n";
     pdf.addPage(page);
     TempDir dir;
-    ASSERT_TRUE(pdf.write(dir.file("in.pdf")));
-    ScopedDocument doc(OpenPDF(dir.file("in.pdf").c_str(), nullptr));
-    ASSERT_GT(doc, 0);
-    ASSERT_EQ(PDF2HTM(doc, "1", dir.file("page.html").c_str(), 0, 1, nullptr), 0);
-    doc.reset();
-
-    const std::string shot = dir.file("shot.png");
-    ASSERT_EQ(runCommand("timeout 120 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
-                         " --disable-background-networking --disable-component-update --disable-sync"
-                         " --user-data-dir='" +
-                         dir.file("profile") + "' --hide-scrollbars --window-size=" + std::to_string(kWidth) + "," +
-                         std::to_string(kHeight) + " --screenshot='" + shot + "' 'file://" + dir.file("page0001.html") +
-                         "' >/dev/null 2>&1"),
-              0);
-    ASSERT_EQ(runCommand("pdftoppm -r 96 -png -singlefile '" + dir.file("in.pdf") + "' '" + dir.file("ref") + "'"), 0);
-    const Raster html = readRaster(shot), ref = readRaster(dir.file("ref.png"));
-    ASSERT_EQ(html.rgb.size(), size_t(kWidth) * kHeight * 3);
-    ASSERT_EQ(ref.rgb.size(), html.rgb.size());
+    const Shots shots = convertAndShoot(pdf, dir);
+    ASSERT_TRUE(shots.ok());
+    const Raster &html = shots.html, &ref = shots.ref;
 
     // Each word: the PDF's glyphs stand on the baseline, the browser's hang below the run's top,
     // which is that baseline. Left edges agree; the browser's word starts at most a line lower.
@@ -115,6 +138,43 @@ TEST(HtmlChromium, PositionedPageShowsTextAndPictureInPlace)
     EXPECT_NEAR(picture.x0, pictureLeft, 2);
     EXPECT_NEAR(picture.x1 - picture.x0, 159, 3);
     EXPECT_NEAR(picture.y0, pictureTop + 40, 2);
+}
+
+// Text turned by the page's matrix: a word tilted by 30 degrees and one going up the page show
+// along their baselines where the PDF draws them, each within a few pixels of pdftoppm's ink.
+TEST(HtmlChromium, TurnedTextShowsAlongItsBaseline)
+{
+    if (!std::getenv("VELQUIN_CHROMIUM_TEST"))
+        GTEST_SKIP() << "run by the chromium-labelled CTest test";
+    PdfBuilder pdf;
+    const int font = pdf.standardFont("Helvetica");
+    PageContent page;
+    page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
+    page.content = "BT 0.866 0.5 -0.5 0.866 100 500 Tm /F1 30 Tf (HIH) Tj ET\n"
+                   "BT 0 1 -1 0 450 150 Tm /F1 30 Tf (HIH) Tj ET\n";
+    pdf.addPage(page);
+    TempDir dir;
+    const Shots shots = convertAndShoot(pdf, dir);
+    ASSERT_TRUE(shots.ok());
+    const Raster &html = shots.html, &ref = shots.ref;
+
+    // Windows around each word (px): the tilted one from (133, 389) up to the right, the turned
+    // one from (600, 856) upwards.
+    const struct {
+        const char *what;
+        int x0, y0, x1, y1;
+    } words[] = {{"tilted", 100, 250, 300, 420}, {"turned", 540, 700, 640, 880}};
+    for (const auto &w : words) {
+        const Box inPdf = darkBox(ref, w.x0, w.y0, w.x1, w.y1);
+        const Box inHtml = darkBox(html, w.x0, w.y0, w.x1, w.y1);
+        ASSERT_FALSE(inPdf.empty()) << w.what;
+        ASSERT_FALSE(inHtml.empty()) << w.what;
+        // The browser's face is not the PDF's: its words are a little longer or shorter.
+        EXPECT_NEAR(inHtml.x0, inPdf.x0, 8) << w.what;
+        EXPECT_NEAR(inHtml.y1, inPdf.y1, 8) << w.what;
+        EXPECT_NEAR(inHtml.x1 - inHtml.x0, inPdf.x1 - inPdf.x0, 12) << w.what;
+        EXPECT_NEAR(inHtml.y1 - inHtml.y0, inPdf.y1 - inPdf.y0, 12) << w.what;
+    }
 }
 
 } // namespace

@@ -85,6 +85,60 @@ TEST(HtmlPosRules, RunBreaksAndContinuations)
     EXPECT_THAT(runs[7], HasSubstr("top:389px;left:96px;"));
 }
 
+// Text turned by the matrices is one run per line along its baseline, placed at its first
+// character, turned there and raised by its size onto the baseline, kept on one line; upright
+// and mirrored text keep the upright rule.
+TEST(HtmlPosRules, TurnedTextRunsAlongItsBaseline)
+{
+    TempDir dir;
+    const std::string html = convertPage(dir, "Helvetica",
+                                         "BT /F1 12 Tf 72 700 Td (Upright line) Tj ET\n"
+                                         "BT 0 1 -1 0 500 100 Tm /F1 12 Tf (Turned up the page) Tj ET\n"
+                                         "BT 0.866 0.5 -0.5 0.866 150 300 Tm /F1 12 Tf (Tilted line) Tj ET\n"
+                                         "BT 1 0 0 1 72 500 Tm /F1 12 Tf (X) Tj -1 0 0 1 88 500 Tm (E) Tj 1 0 0 1 89 500 Tm (TeX) Tj ET\n");
+    const std::vector<std::string> runs = runLines(html);
+    ASSERT_EQ(runs.size(), 4u) << html;
+    EXPECT_EQ(runs[0],
+              "<div style=\"position:absolute;top:122px;left:96px;\"><font face=\"Helvetica\" style=\"font-size:16px\">Upright "
+              "line</font></div>");
+    // (500, 100) is (666.67, 922.67) px; the line goes up the page.
+    EXPECT_EQ(runs[1],
+              "<div style=\"position:absolute;top:922px;left:666px;white-space:nowrap;transform-origin:0 0;transform:rotate(-90.0deg) "
+              "translateY(-16px);\">"
+              "<font face=\"Helvetica\" style=\"font-size:16px\">Turned up the page</font></div>");
+    EXPECT_THAT(runs[2],
+                HasSubstr("top:656px;left:200px;white-space:nowrap;transform-origin:0 0;transform:rotate(-30.0deg) translateY(-15px);"));
+    EXPECT_THAT(runs[2], HasSubstr(">Tilted line</font>"));
+    // The mirrored E (a text matrix that flips x) cannot be turned: the line stays one run.
+    EXPECT_THAT(runs[3], HasSubstr("left:96px;\"><font face=\"Helvetica\" style=\"font-size:16px\">X ETeX</font>"));
+}
+
+// A page turned by its /Rotate: its lines are runs that stay within the page's own band of the
+// single file.
+TEST(HtmlPosRules, LinesOfARotatedPageStayOnTheirPage)
+{
+    PdfBuilder pdf;
+    const int font = pdf.standardFont("Helvetica");
+    PageContent upright, rotated;
+    upright.resources = rotated.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
+    upright.content = textLine("F1", 12, 72, 700, "First page");
+    for (int i = 0; i < 3; ++i)
+        rotated.content += textLine("F1", 12, 72, 700 - 20 * i, "Line " + std::to_string(i) + " of a page turned by its Rotate entry");
+    rotated.rotate = 90;
+    pdf.addPage(upright);
+    pdf.addPage(rotated);
+    TempDir dir;
+    ASSERT_EQ(convertToHtml(pdf, dir, "out.html", 0, "1-2"), 0);
+    const std::vector<std::string> runs = runLines(readFile(dir.file("out.html")));
+    ASSERT_EQ(runs.size(), 4u);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_THAT(runs[i], HasSubstr("transform:rotate(90.0deg) translateY(-16px);")) << i;
+        EXPECT_THAT(runs[i], HasSubstr(">Line " + std::to_string(i - 1) + " of a page turned by its Rotate entry</font>")) << i;
+        // The page's band in the file is 1056 to 1056 + 816 px; the lines start 72 pt from its top.
+        EXPECT_THAT(runs[i], HasSubstr("top:1152px;")) << i;
+    }
+}
+
 TEST(HtmlPosRules, PagesStackInOneFileAndAppendingAddsADocument)
 {
     PdfBuilder pdf;
