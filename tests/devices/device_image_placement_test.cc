@@ -204,9 +204,9 @@ TEST(DeviceImagePlacement, MasksInTheirColoursOverWhitePaper)
 {
     const int side = 2 * kBlock;
     PdfBuilder pdf;
-    // A stencil frame: bit 0 paints, the 1 bits inside leave the paper.
+    // A stencil with a hole in its second row: bit 0 paints, the 1 bits leave the paper.
     const int stencil = pdf.addStream("/Type /XObject /Subtype /Image /Width 8 /Height 4 /ImageMask true /BitsPerComponent 1",
-                                      std::string("\x00\x3C\x3C\x00", 4));
+                                      std::string("\x00\x3C\x00\x00", 4));
     // A soft mask: the top-left quadrant transparent, the bottom-right half covered.
     std::string alpha;
     for (int y = 0; y < side; ++y)
@@ -236,11 +236,12 @@ TEST(DeviceImagePlacement, MasksInTheirColoursOverWhitePaper)
     page.content = "1 0.8 0 rg q 160 0 0 80 72 600 cm /S Do Q\n"
                    "q 120 0 0 120 300 560 cm /Q Do Q\n"
                    "q 120 0 0 120 72 360 cm /M Do Q\n"
-                   "q 120 0 0 120 300 360 cm /K Do Q\n";
+                   "q 120 0 0 120 300 360 cm /K Do Q\n"
+                   "0 0 1 rg q 160 0 0 -80 72 300 cm /S Do Q\n"; // upside down, in blue
     pdf.addPage(page);
     TempDir dir;
     ASSERT_TRUE(pdf.write(dir.file("masks.pdf")));
-    expectEveryLayoutAsRendered(dir.file("masks.pdf"), 4);
+    expectEveryLayoutAsRendered(dir.file("masks.pdf"), 5);
 }
 
 TEST(DeviceImagePlacement, AMaskThatHidesNothingKeepsTheJpegCopy)
