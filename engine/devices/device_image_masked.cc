@@ -42,7 +42,7 @@ bool readAlphaPlane(const DeviceImageMask &mask, AlphaPlane *plane)
     if (!mask.str || mask.width < 1 || mask.height < 1)
         return false;
     const unsigned long long samples = static_cast<unsigned long long>(mask.width) * static_cast<unsigned>(mask.height);
-    if (samples > kMaxDeviceImageFileBytes)
+    if (samples * 3 > kMaxDeviceImageFileBytes) // the file holds at least three bytes a sample
         return false;
     try {
         plane->alpha.assign(samples, kOpaque); // data that ends early hides nothing

@@ -22,8 +22,8 @@ struct AlphaPlane {
     bool opaque() const;
 };
 
-// Reads a mask whole. False when it is empty, cannot be held in memory or would be larger
-// than the pipeline's files may be.
+// Reads a mask whole. False when it is empty, cannot be held in memory or is too large for a
+// 24-bit file of its size to stay within the pipeline's limit.
 bool readAlphaPlane(const DeviceImageMask &mask, AlphaPlane *plane);
 
 // A 24-bit BMP of the image over white paper. With `mask`, the file takes the larger of the
