@@ -150,16 +150,8 @@ bool writeDeviceMaskedImage(DeviceImageState &imageState, GfxState *state, Strea
     AlphaPlane plane;
     if (!readAlphaPlane(mask, &plane) || plane.opaque())
         return writeDeviceImage(imageState, state, str, width, height, colorMap, nullptr, false, order, file);
-    ImageJob job{imageState,
-                 state,
-                 str,
-                 width,
-                 height,
-                 colorMap,
-                 false,
-                 false,
-                 FileKind::OnPaper,
-                 imageDataBytes(width, height, colorMap->getNumPixelComps(), colorMap->getBits())};
+    const long long dataBytes = imageDataBytes(width, height, colorMap->getNumPixelComps(), colorMap->getBits());
+    ImageJob job{imageState, state, str, width, height, colorMap, false, false, FileKind::OnPaper, dataBytes}; // never inline
     job.mask = &plane;
     return job.run(order, file);
 }
