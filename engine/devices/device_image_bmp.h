@@ -21,7 +21,6 @@ public:
     bool open(const std::string &path, int width, int height, int bitsPerPixel, uint32_t pixelOffset);
 
     FILE *file() const { return file_.get(); }
-    uint32_t stride() const { return stride_; }
     // Array row of image row y (the top row is the file's last).
     uint8_t *row(int y) { return array_.get() + static_cast<size_t>(height_ - 1 - y) * stride_; }
 

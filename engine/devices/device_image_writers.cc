@@ -1,9 +1,6 @@
 #include "engine/devices/device_image_writers.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <vector>
 
 #include <GfxState.h>
 #include <Stream.h>
