@@ -420,11 +420,14 @@ VELQUIN_API int VELQUIN_CALL PDF2TXTW(VqHandle doc, const char *pageList, const 
  *
  * Images are written into the folder "Images" beside fileName (made when missing) as $PDF1,
  * $PDF2, ... in upper-case hexadecimal, numbered across the whole call: ".JPG" for a
- * DCT-encoded RGB image (the PDF's own JPEG bytes, re-encoded only when the image is drawn
- * flipped or mirrored) or a DCT-encoded mask, ".BMP" for any other image (24 bits a pixel;
- * 1 bit for 1-bit images and masks, drawn black on white). Files of an earlier call with the
- * same numbers are replaced. Images of at most 8 square pixels on the page, images whose file
- * would pass 1 GiB, and masks and transparency of images, are left out.
+ * DCT-encoded RGB image (the PDF's own JPEG bytes, re-encoded only when the page shows the
+ * image upside down, mirrored or turned a quarter round) or a DCT-encoded mask, ".BMP" for
+ * any other image (24 bits a pixel; 1 bit for 1-bit images and masks, a mask in its fill
+ * colour on white). An image drawn through a mask or a colour key is a 24-bit BMP in which
+ * what the mask hides is white paper. Each file stands as the page shows the image, to the
+ * nearest quarter turn. Files of an earlier call with the same numbers are replaced. Images
+ * of at most 8 square pixels on the page and images whose file would pass 1 GiB are left
+ * out.
  *
  * Returns 0 when the device was ready and the list was converted (also when the callback
  * stopped it, or when the list gave no page: a single positioned file then holds its header

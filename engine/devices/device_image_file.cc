@@ -7,6 +7,7 @@
 #include <GfxState.h>
 #include <Stream.h>
 
+#include "engine/devices/device_image_masked.h"
 #include "engine/devices/device_image_orient.h"
 #include "engine/devices/device_image_rect.h"
 #include "engine/devices/device_image_writers.h"
@@ -19,7 +20,7 @@ namespace {
 // Images of at most this many square device pixels are not worth a file (order RectFirst).
 constexpr long long kSmallestImageArea = 8;
 
-enum class FileKind { Jpeg, Bmp1, Bmp24 };
+enum class FileKind { Jpeg, Bmp1, Bmp24, OnPaper };
 
 // Formats the next name of the device; the number is used up whether or not the file is written.
 void nameNextFile(DeviceImageState &imageState, FileKind kind, DeviceImageFile *file)
@@ -46,6 +47,9 @@ struct ImageJob {
     bool inlineImg;
     FileKind kind;
     long long dataBytes;
+    imaging::Rgb paint = {0, 0, 0}; // a stencil mask's colour
+    const AlphaPlane *mask = nullptr; // OnPaper: the image's mask, or
+    const int *maskColors = nullptr; // its colour key
 
     bool writeFile(DeviceImageFile *file) const
     {
@@ -54,8 +58,11 @@ struct ImageJob {
         bool written = false;
         switch (kind) {
         case FileKind::Jpeg: written = copyDctImage(str, file->ansiPath); break;
-        case FileKind::Bmp1: written = writeImageBmp1(str, file->ansiPath, width, height, invert, &dataRead); break;
+        case FileKind::Bmp1: written = writeImageBmp1(str, file->ansiPath, width, height, invert, &dataRead, paint); break;
         case FileKind::Bmp24: written = writeImageBmp24(str, file->ansiPath, width, height, colorMap, &dataRead); break;
+        case FileKind::OnPaper:
+            written = writeImageOnPaper(str, file->ansiPath, width, height, colorMap, mask, maskColors, &dataRead);
+            break;
         }
         if (!written && !dataRead)
             discardInline();
@@ -88,7 +95,7 @@ struct ImageJob {
             if (!writeFile(&result) || !imageRectFromMatrix(state->getCTM(), &result.rect))
                 return false;
         }
-        orientImageFile(imageState.lastCtmUpdate, result);
+        orientImageFile(imageOrientation(state->getCTM()), result);
         *file = std::move(result);
         return true;
     }
@@ -104,18 +111,21 @@ std::u16string deviceImagePath(const std::u16string &imageFolder, int number, bo
 }
 
 bool writeDeviceImage(DeviceImageState &imageState, GfxState *state, Stream *str, int width, int height, GfxImageColorMap *colorMap,
-                      bool inlineImg, ImageWriteOrder order, DeviceImageFile *file)
+                      const int *maskColors, bool inlineImg, ImageWriteOrder order, DeviceImageFile *file)
 {
     if (!state || !str || !colorMap || !file)
         return false;
     const int comps = colorMap->getNumPixelComps();
     const int bits = colorMap->getBits();
     FileKind kind = FileKind::Bmp24;
-    if (str->getKind() == strDCT && !inlineImg && comps == 3)
+    if (maskColors)
+        kind = FileKind::OnPaper;
+    else if (str->getKind() == strDCT && !inlineImg && comps == 3)
         kind = FileKind::Jpeg;
     else if (comps == 1 && bits == 1)
         kind = FileKind::Bmp1; // the colour map is not applied: 0 black, 1 white
-    const ImageJob job{imageState, state, str, width, height, colorMap, false, inlineImg, kind, imageDataBytes(width, height, comps, bits)};
+    ImageJob job{imageState, state, str, width, height, colorMap, false, inlineImg, kind, imageDataBytes(width, height, comps, bits)};
+    job.maskColors = maskColors;
     return job.run(order, file);
 }
 
@@ -125,7 +135,24 @@ bool writeDeviceImageMask(DeviceImageState &imageState, GfxState *state, Stream 
     if (!state || !str || !file)
         return false;
     const FileKind kind = str->getKind() == strDCT && !inlineImg ? FileKind::Jpeg : FileKind::Bmp1;
-    const ImageJob job{imageState, state, str, width, height, nullptr, invert, inlineImg, kind, imageDataBytes(width, height, 1, 1)};
+    ImageJob job{imageState, state, str, width, height, nullptr, invert, inlineImg, kind, imageDataBytes(width, height, 1, 1)};
+    GfxRGB fill;
+    state->getFillRGB(&fill);
+    job.paint = {bmpComponent(fill.r), bmpComponent(fill.g), bmpComponent(fill.b)};
+    return job.run(order, file);
+}
+
+bool writeDeviceMaskedImage(DeviceImageState &imageState, GfxState *state, Stream *str, int width, int height, GfxImageColorMap *colorMap,
+                            const DeviceImageMask &mask, ImageWriteOrder order, DeviceImageFile *file)
+{
+    if (!state || !str || !colorMap || !file)
+        return false;
+    AlphaPlane plane;
+    if (!readAlphaPlane(mask, &plane) || plane.opaque())
+        return writeDeviceImage(imageState, state, str, width, height, colorMap, nullptr, false, order, file);
+    const long long dataBytes = imageDataBytes(width, height, colorMap->getNumPixelComps(), colorMap->getBits());
+    ImageJob job{imageState, state, str, width, height, colorMap, false, false, FileKind::OnPaper, dataBytes}; // never inline
+    job.mask = &plane;
     return job.run(order, file);
 }
 

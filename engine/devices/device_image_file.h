@@ -2,7 +2,7 @@
 // (a copy of its JPEG data, or a 24-bit or 1-bit BMP) and a rectangle in device pixels.
 //
 //   DeviceImageFile file;
-//   if (writeDeviceImage(imageState, state, str, width, height, colorMap, inlineImg,
+//   if (writeDeviceImage(imageState, state, str, width, height, colorMap, maskColors, inlineImg,
 //                        ImageWriteOrder::RectFirst, &file))
 //       place(file);   // file.ansiPath, x0 .. y1
 //
@@ -19,17 +19,10 @@ class Stream;
 
 namespace velquin {
 
-// m11, m12, m21, m22 of the latest updateCTM, kept in single precision (the orientation rule
-// compares these floats).
-struct CtmUpdate {
-    float m11 = 0, m12 = 0, m21 = 0, m22 = 0;
-};
-
 // Per-device state of the pipeline.
 struct DeviceImageState {
     std::u16string imageFolder; // ends with a separator
     int imageCounter = 0; // number of the last name formatted; never reset
-    CtmUpdate lastCtmUpdate;
 };
 
 struct DeviceRect {
@@ -48,11 +41,30 @@ struct DeviceImageFile {
 // FileFirst (RTF device): the file first, then the rectangle; no small-image test.
 enum class ImageWriteOrder { RectFirst, FileFirst };
 
-bool writeDeviceImage(DeviceImageState &imageState, GfxState *state, Stream *str, int width, int height, GfxImageColorMap *colorMap,
-                      bool inlineImg, ImageWriteOrder order, DeviceImageFile *file);
+// The mask of a masked image: a stencil of one bit a sample, or a soft mask whose samples
+// give the opacity through its colour map.
+struct DeviceImageMask {
+    Stream *str = nullptr;
+    int width = 0, height = 0;
+    GfxImageColorMap *colorMap = nullptr; // soft mask; null for a stencil
+    bool invert = false; // stencil: sample 1, not 0, lets the image through
+};
 
+// An image, oriented as the state's matrix shows it. With colour-key values (`maskColors`,
+// poppler's minimum and maximum a component) the keyed pixels are written as white paper in a
+// 24-bit BMP.
+bool writeDeviceImage(DeviceImageState &imageState, GfxState *state, Stream *str, int width, int height, GfxImageColorMap *colorMap,
+                      const int *maskColors, bool inlineImg, ImageWriteOrder order, DeviceImageFile *file);
+
+// A stencil mask, in the state's fill colour on white.
 bool writeDeviceImageMask(DeviceImageState &imageState, GfxState *state, Stream *str, int width, int height, bool invert, bool inlineImg,
                           ImageWriteOrder order, DeviceImageFile *file);
+
+// An image drawn through a mask, over white paper in a 24-bit BMP. A mask that hides nothing
+// leaves the image as writeDeviceImage writes it (a JPEG stays a copy), as does a mask that
+// cannot be read.
+bool writeDeviceMaskedImage(DeviceImageState &imageState, GfxState *state, Stream *str, int width, int height, GfxImageColorMap *colorMap,
+                            const DeviceImageMask &mask, ImageWriteOrder order, DeviceImageFile *file);
 
 // "$PDF%X" with the extension, in the image folder.
 std::u16string deviceImagePath(const std::u16string &imageFolder, int number, bool isJpeg);

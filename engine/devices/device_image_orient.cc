@@ -1,6 +1,7 @@
 #include "engine/devices/device_image_orient.h"
 
 #include <cmath>
+#include <new>
 
 #include "imaging/image.h"
 
@@ -8,44 +9,71 @@ namespace velquin {
 
 namespace {
 
-constexpr double kNear = 0.01;
-
-bool nearZero(float v)
+// The image with rows and columns exchanged, in its depth and palette.
+bool transposed(const imaging::Image &src, imaging::Image *dst)
 {
-    return std::fabs(static_cast<double>(v)) < kNear;
-}
-
-bool above(float v)
-{
-    return static_cast<double>(v) > kNear;
+    const int width = src.height(), height = src.width(), bpp = src.bpp();
+    const int stride = imaging::Image::stride_for(width, bpp);
+    imaging::Raster bits;
+    try {
+        bits.assign(static_cast<size_t>(stride) * height, 0);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    for (int y = 0; y < height; ++y) {
+        uint8_t *out = bits.data() + static_cast<size_t>(height - 1 - y) * stride; // bottom-up
+        for (int x = 0; x < width; ++x) {
+            const uint8_t *in = src.row(x);
+            if (bpp == 24) {
+                for (int k = 0; k < 3; ++k)
+                    out[3 * x + k] = in[3 * y + k];
+            } else if (bpp == 8) {
+                out[x] = in[y];
+            } else if ((in[y >> 3] >> (7 - (y & 7))) & 1) {
+                out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+            }
+        }
+    }
+    dst->adopt(std::move(bits), width, height, bpp, src.palette());
+    return true;
 }
 
 } // namespace
 
-ImageOrientation imageOrientation(const CtmUpdate &ctm)
+ImageOrientation imageOrientation(const double ctm[6])
 {
-    const float a = ctm.m11, b = ctm.m12, c = ctm.m21, d = ctm.m22;
-    const bool flip =
-        (nearZero(a) && nearZero(d) && above(b) && above(c)) || (nearZero(b) && nearZero(c) && above(a) && static_cast<double>(d) < -kNear);
-    if (flip)
-        return ImageOrientation::Flip;
-    if (above(b) && above(c))
-        return ImageOrientation::Mirror;
-    return ImageOrientation::AsWritten;
+    const double a = ctm[0], b = ctm[1], c = ctm[2], d = ctm[3];
+    ImageOrientation o;
+    if (std::fabs(b) > std::fabs(a)) {
+        // Columns run vertically: after the exchange the file's x follows the rows (-c) and
+        // its y the columns (b).
+        o.transpose = true;
+        o.mirror = c > 0;
+        o.flip = b < 0;
+    } else {
+        o.mirror = a < 0;
+        o.flip = d > 0;
+    }
+    return o;
 }
 
-void orientImageFile(const CtmUpdate &ctm, const DeviceImageFile &file)
+void orientImageFile(const ImageOrientation &orientation, const DeviceImageFile &file)
 {
-    const ImageOrientation orientation = imageOrientation(ctm);
-    if (orientation == ImageOrientation::AsWritten)
+    if (orientation.asWritten())
         return;
     const int type = file.isJpeg ? imaging::kTypeJpeg : imaging::kTypeBmp;
     imaging::Image image;
     if (!image.load(file.ansiPath, type))
         return;
-    if (orientation == ImageOrientation::Mirror)
+    if (orientation.transpose) {
+        imaging::Image turned;
+        if (!transposed(image, &turned))
+            return;
+        image = std::move(turned);
+    }
+    if (orientation.mirror)
         image.mirror();
-    else
+    if (orientation.flip)
         image.flip();
     image.save(file.ansiPath, type);
 }

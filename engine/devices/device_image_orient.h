@@ -1,6 +1,8 @@
-// Images whose placement turns them upside down or left to right are rewritten the right way
-// round: the written file is loaded again, flipped or mirrored, and saved over itself in the
-// same format (a JPEG is therefore re-encoded; every other copied JPEG keeps the PDF's bytes).
+// Images whose placement turns them over, left to right or a quarter round are rewritten the
+// way the page shows them: the written file is loaded again, turned and saved over itself in
+// the same format (a JPEG is therefore re-encoded; every other copied JPEG keeps the PDF's
+// bytes). The devices place files axis-aligned, so the file's top must be what stands at the
+// top of the image's box on the page.
 #ifndef VELQUIN_ENGINE_DEVICES_DEVICE_IMAGE_ORIENT_H
 #define VELQUIN_ENGINE_DEVICES_DEVICE_IMAGE_ORIENT_H
 
@@ -8,15 +10,26 @@
 
 namespace velquin {
 
-enum class ImageOrientation { AsWritten, Flip, Mirror };
+// What turns the file as written (first sample row at the top, first column at the left) into
+// the picture as it stands on the device: rows and columns exchanged first, then left to
+// right, then upside down.
+struct ImageOrientation {
+    bool transpose = false;
+    bool mirror = false;
+    bool flip = false;
+    bool asWritten() const { return !transpose && !mirror && !flip; }
+    bool operator==(const ImageOrientation &) const = default;
+};
 
-// The rule on the latest updateCTM: flip for (0 b c 0) with b, c > 0.01 or (a 0 0 d) with
-// a > 0.01 and d < -0.01; mirror for b, c > 0.01 otherwise. The floats are compared with the
-// double constants, so 0.01 stored as a float counts as near zero.
-ImageOrientation imageOrientation(const CtmUpdate &ctm);
+// Read from the image's whole matrix at the draw [a b c d e f] (unit square to device pixels,
+// y downward): the sample columns run along (a, b), the rows downward along (-c, -d). When the
+// columns run more up or down than across (|b| > |a|, as the image box decides too) rows and
+// columns are exchanged.
+ImageOrientation imageOrientation(const double ctm[6]);
 
-// Applies the rule to a written file; a file the imaging layer cannot load stays as written.
-void orientImageFile(const CtmUpdate &ctm, const DeviceImageFile &file);
+// Applies an orientation to a written file; a file the imaging layer cannot load stays as
+// written.
+void orientImageFile(const ImageOrientation &orientation, const DeviceImageFile &file);
 
 } // namespace velquin
 

@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <string>
 
+#include "imaging/image.h"
+
 class GfxImageColorMap;
+class ImageStream;
 class Stream;
 
 namespace velquin {
@@ -28,9 +31,17 @@ bool copyDctImage(Stream *str, const std::string &path, uint64_t maxBytes = kMax
 // reader of width × components × bits.
 bool writeImageBmp24(Stream *str, const std::string &path, int width, int height, GfxImageColorMap *colorMap, bool *dataRead = nullptr);
 
-// 1 bit a pixel: the stream's packed rows copied as they are, under a black-and-white palette
-// (white-and-black with `invert`). Missing data reads as 0xFF.
-bool writeImageBmp1(Stream *str, const std::string &path, int width, int height, bool invert, bool *dataRead = nullptr);
+// 1 bit a pixel: the stream's packed rows copied as they are, under a palette of `paint` for
+// sample 0 and white for 1 (the other way round with `invert`). Missing data reads as 0xFF.
+bool writeImageBmp1(Stream *str, const std::string &path, int width, int height, bool invert, bool *dataRead = nullptr,
+                    imaging::Rgb paint = {0, 0, 0});
+
+// Reads the next `width` pixels into `bgr` (blue, green, red through the colour map). With
+// `maskColors` (a minimum and a maximum a component, in sample values), `opacity` receives 0
+// for each pixel inside every range and 255 for the others. False when the data ends first;
+// the rest of the row is then left as it was.
+bool readBgrRow(ImageStream *pixels, GfxImageColorMap *colorMap, int width, uint8_t *bgr, const int *maskColors = nullptr,
+                uint8_t *opacity = nullptr);
 
 // Row lengths in the file: ((width × bits + 31) / 32) × 4.
 uint32_t bmpStride(int width, int bitsPerPixel);

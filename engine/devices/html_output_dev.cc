@@ -88,11 +88,31 @@ void HtmlOutputDev::drawImageMask(GfxState *state, Object *, Stream *str, int wi
         placeImage(file);
 }
 
-void HtmlOutputDev::drawImage(GfxState *state, Object *, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool, const int *,
-                              bool inlineImg)
+void HtmlOutputDev::drawImage(GfxState *state, Object *, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool,
+                              const int *maskColors, bool inlineImg)
 {
     DeviceImageFile file;
-    if (writeDeviceImage(imageState, state, str, width, height, colorMap, inlineImg, ImageWriteOrder::RectFirst, &file))
+    if (writeDeviceImage(imageState, state, str, width, height, colorMap, maskColors, inlineImg, ImageWriteOrder::RectFirst, &file))
+        placeImage(file);
+}
+
+void HtmlOutputDev::drawMaskedImage(GfxState *state, Object *, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool,
+                                    Stream *maskStr, int maskWidth, int maskHeight, bool maskInvert, bool)
+{
+    placeMaskedImage(state, str, width, height, colorMap, {maskStr, maskWidth, maskHeight, nullptr, maskInvert});
+}
+
+void HtmlOutputDev::drawSoftMaskedImage(GfxState *state, Object *, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool,
+                                        Stream *maskStr, int maskWidth, int maskHeight, GfxImageColorMap *maskColorMap, bool)
+{
+    placeMaskedImage(state, str, width, height, colorMap, {maskStr, maskWidth, maskHeight, maskColorMap, false});
+}
+
+void HtmlOutputDev::placeMaskedImage(GfxState *state, Stream *str, int width, int height, GfxImageColorMap *colorMap,
+                                     const DeviceImageMask &mask)
+{
+    DeviceImageFile file;
+    if (writeDeviceMaskedImage(imageState, state, str, width, height, colorMap, mask, ImageWriteOrder::RectFirst, &file))
         placeImage(file);
 }
 

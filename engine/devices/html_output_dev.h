@@ -39,6 +39,10 @@ public:
                        bool inlineImg) override;
     void drawImage(GfxState *state, Object *ref, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool interpolate,
                    const int *maskColors, bool inlineImg) override;
+    void drawMaskedImage(GfxState *state, Object *ref, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool interpolate,
+                         Stream *maskStr, int maskWidth, int maskHeight, bool maskInvert, bool maskInterpolate) override;
+    void drawSoftMaskedImage(GfxState *state, Object *ref, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool interpolate,
+                             Stream *maskStr, int maskWidth, int maskHeight, GfxImageColorMap *maskColorMap, bool maskInterpolate) override;
 
 protected:
     // Derives basePath and the image folder from the output path (UTF-16).
@@ -48,6 +52,7 @@ protected:
     virtual void flushPendingText() = 0;
     // Writes the line or div of an image the pipeline wrote.
     virtual void placeImage(const DeviceImageFile &file) = 0;
+    void placeMaskedImage(GfxState *state, Stream *str, int width, int height, GfxImageColorMap *colorMap, const DeviceImageMask &mask);
 
     // Opens the page file of pageNum and writes its header; completes a page left open first.
     void openPageFile(int pageNum);

@@ -12,11 +12,6 @@ constexpr double kFarthestPixel = 1e8;
 // Out of line, so that the base's virtual table is emitted once, here.
 OutputDev::~OutputDev() = default;
 
-void OutputDev::updateCTM(GfxState *, double m11, double m12, double m21, double m22, double, double)
-{
-    imageState.lastCtmUpdate = {static_cast<float>(m11), static_cast<float>(m12), static_cast<float>(m21), static_cast<float>(m22)};
-}
-
 double deviceCoordinate(double v)
 {
     return std::isnan(v) ? 0 : std::clamp(v, -kFarthestPixel, kFarthestPixel);

@@ -1,6 +1,6 @@
 // The engine's device base: poppler's OutputDev with one operation more, isOk, that the list
 // conversions ask of every engine device right after creating it, and the answers and the
-// matrix record that all the engine's devices share.
+// image pipeline's state that all the engine's devices share.
 //
 // Device coordinates. Every engine device answers true to upsideDown, so poppler maps the page
 // with the origin at the top-left corner of the (cropped) page, x growing to the right and y
@@ -35,9 +35,6 @@ public:
     bool useDrawChar() override { return true; }
     bool interpretType3Chars() override { return false; }
     bool needNonText() override { return true; }
-
-    // Keeps the matrix of the latest update for the image pipeline's orientation rule.
-    void updateCTM(GfxState *state, double m11, double m12, double m21, double m22, double m31, double m32) override;
 
 protected:
     // The image pipeline's state, for the devices that write images.

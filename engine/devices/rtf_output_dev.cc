@@ -311,7 +311,29 @@ void RtfOutputDev::drawImage(GfxState *state, Object *ref, Stream *str, int widt
         return;
     }
     DeviceImageFile file;
-    if (writeDeviceImage(imageState, state, str, width, height, colorMap, inlineImg, ImageWriteOrder::FileFirst, &file))
+    if (writeDeviceImage(imageState, state, str, width, height, colorMap, maskColors, inlineImg, ImageWriteOrder::FileFirst, &file))
+        addPicture(file);
+}
+
+void RtfOutputDev::drawMaskedImage(GfxState *state, Object *, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool,
+                                   Stream *maskStr, int maskWidth, int maskHeight, bool maskInvert, bool)
+{
+    addMaskedPicture(state, str, width, height, colorMap, {maskStr, maskWidth, maskHeight, nullptr, maskInvert});
+}
+
+void RtfOutputDev::drawSoftMaskedImage(GfxState *state, Object *, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool,
+                                       Stream *maskStr, int maskWidth, int maskHeight, GfxImageColorMap *maskColorMap, bool)
+{
+    addMaskedPicture(state, str, width, height, colorMap, {maskStr, maskWidth, maskHeight, maskColorMap, false});
+}
+
+void RtfOutputDev::addMaskedPicture(GfxState *state, Stream *str, int width, int height, GfxImageColorMap *colorMap,
+                                    const DeviceImageMask &mask)
+{
+    // Masked images are never inline: without a folder nothing needs reading.
+    DeviceImageFile file;
+    if (!imageState.imageFolder.empty() &&
+        writeDeviceMaskedImage(imageState, state, str, width, height, colorMap, mask, ImageWriteOrder::FileFirst, &file))
         addPicture(file);
 }
 

@@ -38,6 +38,10 @@ public:
                        bool inlineImg) override;
     void drawImage(GfxState *state, Object *ref, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool interpolate,
                    const int *maskColors, bool inlineImg) override;
+    void drawMaskedImage(GfxState *state, Object *ref, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool interpolate,
+                         Stream *maskStr, int maskWidth, int maskHeight, bool maskInvert, bool maskInterpolate) override;
+    void drawSoftMaskedImage(GfxState *state, Object *ref, Stream *str, int width, int height, GfxImageColorMap *colorMap, bool interpolate,
+                             Stream *maskStr, int maskWidth, int maskHeight, GfxImageColorMap *maskColorMap, bool maskInterpolate) override;
 
     // The folder that holds this device's picture files, with a trailing "/"; empty when none
     // could be made (then no picture is written).
@@ -52,6 +56,7 @@ private:
     // Appends one RtfChar of the character's style to the pending run.
     void addChar(const CharStyle &style, int32_t x, int32_t width, char16_t unit);
     void addPicture(const DeviceImageFile &file);
+    void addMaskedPicture(GfxState *state, Stream *str, int width, int height, GfxImageColorMap *colorMap, const DeviceImageMask &mask);
     template<typename T>
     static void copyStyle(T &target, const CharStyle &style);
 

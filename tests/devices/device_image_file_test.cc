@@ -10,6 +10,7 @@
 #include <Stream.h>
 
 #include "engine/devices/device_image_file.h"
+#include "peer_decoders.h"
 #include "platform/text_encoding.h"
 #include "temp_dir.h"
 
@@ -30,7 +31,7 @@ protected:
     bool draw(ImageWriteOrder order, GfxImageColorMap *map, DeviceImageFile *file, bool inlineImg = false)
     {
         MemStream str(samples.data(), 0, samples.size(), Object(objNull));
-        return writeDeviceImage(imageState, &state, &str, 2, 2, map, inlineImg, order, file);
+        return writeDeviceImage(imageState, &state, &str, 2, 2, map, nullptr, inlineImg, order, file);
     }
 
     testpdf::TempDir dir;
@@ -112,8 +113,8 @@ TEST_F(DeviceImagePipeline, ImagesWhoseFileWouldPassOneGibibyteAreNotWritten)
     MemStream str(samples.data(), 0, samples.size(), Object(objNull));
     for (ImageWriteOrder order : {ImageWriteOrder::RectFirst, ImageWriteOrder::FileFirst}) {
         DeviceImageFile file;
-        EXPECT_FALSE(writeDeviceImage(imageState, &state, &str, 18919, 18919, grey.get(), false, order, &file)); // 24 bits
-        EXPECT_FALSE(writeDeviceImage(imageState, &state, &str, 65536, 131073, oneBit.get(), false, order, &file));
+        EXPECT_FALSE(writeDeviceImage(imageState, &state, &str, 18919, 18919, grey.get(), nullptr, false, order, &file)); // 24 bits
+        EXPECT_FALSE(writeDeviceImage(imageState, &state, &str, 65536, 131073, oneBit.get(), nullptr, false, order, &file));
         EXPECT_FALSE(writeDeviceImageMask(imageState, &state, &str, 65536, 131073, false, false, order, &file));
         EXPECT_TRUE(draw(order, grey.get(), &file)); // the next image is written
     }
@@ -123,27 +124,39 @@ TEST_F(DeviceImagePipeline, ImagesWhoseFileWouldPassOneGibibyteAreNotWritten)
     EXPECT_EQ(names, "$PDF4.BMP\n$PDF8.BMP\n");
 }
 
-std::string pixelOf(const std::string &path, int x, int y)
+// The four pixels of a 2 by 2 file as ImageMagick reads them, red samples in reading order.
+std::string fourPixels(const std::string &path)
 {
+    const peers::Picture p = peers::magickPicture(path);
+    if (p.width != 2 || p.height != 2)
+        return "unreadable";
     std::string out;
-    testpdf::runCommand("convert '" + path + "' -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-                            " -depth 8 -format '%[fx:int(255*r)]' info: 2>/dev/null",
-                        &out);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            out += (out.empty() ? "" : " ") + std::to_string(p.at(x, y)[0]);
     return out;
 }
 
-TEST_F(DeviceImagePipeline, FlippedAndMirroredBmpsAreRewritten)
+TEST_F(DeviceImagePipeline, FilesStandAsTheMatrixShowsThem)
 {
-    state.setCTM(40, 0, 0, -40, 0, 100);
+    // Samples 0x10 0x20 / 0x30 0x40 (16 32 / 48 64), drawn 40 pixels square.
     const struct {
-        CtmUpdate ctm;
-        const char *topLeft; // samples 0x10 0x20 / 0x30 0x40
-    } cases[] = {{{1, 0, 0, 1}, "16"}, {{1, 0, 0, -1}, "48"}, {{1, 0.5f, 0.5f, 1}, "32"}};
-    for (const auto &c : cases) {
-        imageState.lastCtmUpdate = c.ctm;
-        DeviceImageFile file;
-        ASSERT_TRUE(draw(ImageWriteOrder::RectFirst, grey.get(), &file));
-        EXPECT_EQ(pixelOf(file.ansiPath, 0, 0), c.topLeft) << c.ctm.m22;
+        double ctm[6];
+        const char *pixels;
+    } cases[] = {
+        {{40, 0, 0, -40, 0, 100}, "16 32 48 64"}, // upright
+        {{40, 0, 0, 40, 0, 60}, "48 64 16 32"}, // upside down
+        {{-40, 0, 0, -40, 40, 100}, "32 16 64 48"}, // left to right
+        {{0, -40, -40, 0, 40, 100}, "32 64 16 48"}, // a quarter turn anticlockwise
+        {{0, 40, 40, 0, 0, 60}, "48 16 64 32"}, // a quarter turn clockwise
+    };
+    for (ImageWriteOrder order : {ImageWriteOrder::RectFirst, ImageWriteOrder::FileFirst}) {
+        for (const auto &c : cases) {
+            state.setCTM(c.ctm[0], c.ctm[1], c.ctm[2], c.ctm[3], c.ctm[4], c.ctm[5]);
+            DeviceImageFile file;
+            ASSERT_TRUE(draw(order, grey.get(), &file));
+            EXPECT_EQ(fourPixels(file.ansiPath), c.pixels) << c.ctm[0] << " " << c.ctm[1] << " " << c.ctm[2] << " " << c.ctm[3];
+        }
     }
 }
 

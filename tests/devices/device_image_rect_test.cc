@@ -48,26 +48,27 @@ TEST(DeviceImageRect, ShearedBoxHoldsAllFourCorners)
     EXPECT_NEAR(rect.y1, 220, 1);
 }
 
-TEST(DeviceImageOrient, RuleOnTheLatestMatrix)
+TEST(DeviceImageOrient, RuleOnTheWholeMatrix)
 {
+    // Device matrices (y downward): what turns the file as written into the picture on the page.
     const struct {
-        CtmUpdate ctm;
-        ImageOrientation want;
+        double ctm[6];
+        ImageOrientation want; // transpose, mirror, flip
     } cases[] = {
-        {{0, 1, 1, 0}, ImageOrientation::Flip},
-        {{1, 0, 0, -1}, ImageOrientation::Flip},
-        {{1, 0.5f, 0.5f, 1}, ImageOrientation::Mirror},
-        {{1, 0, 0, 1}, ImageOrientation::AsWritten},
-        {{0, 1, -1, 0}, ImageOrientation::AsWritten},
-        {{-1, 0, 0, 1}, ImageOrientation::AsWritten},
-        {{0, 0, 0, 0}, ImageOrientation::AsWritten},
-        // 0.01 as a float lies just below 0.01: near zero, not above it.
-        {{0.01f, 1, 1, 0.01f}, ImageOrientation::Flip},
-        {{1, 0.01f, 0.01f, 1}, ImageOrientation::AsWritten},
-        {{1, 0, 0, -0.01f}, ImageOrientation::AsWritten},
+        {{100, 0, 0, -100, 10, 300}, {false, false, false}}, // upright, the usual case
+        {{100, 0, 0, 100, 10, 200}, {false, false, true}}, // drawn upside down
+        {{-100, 0, 0, -100, 110, 300}, {false, true, false}}, {{-100, 0, 0, 100, 110, 200}, {false, true, true}}, // turned half round
+        {{100, 20, 30, -100, 0, 200}, {false, false, false}}, // sheared a little
+        {{0, 50, -80, 0, 0, 0}, {true, false, false}}, // columns downward, rows to the right
+        {{0, -50, -80, 0, 200, 300}, {true, false, true}}, // a quarter turn anticlockwise
+        {{0, 50, 80, 0, 0, 0}, {true, true, false}}, // a quarter turn clockwise
+        {{0, -50, 80, 0, 0, 0}, {true, true, true}},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(imageOrientation(c.ctm), c.want) << c.ctm.m11 << " " << c.ctm.m12 << " " << c.ctm.m21 << " " << c.ctm.m22;
+    for (const auto &c : cases) {
+        const ImageOrientation o = imageOrientation(c.ctm);
+        EXPECT_EQ(o, c.want) << c.ctm[0] << " " << c.ctm[1] << " " << c.ctm[2] << " " << c.ctm[3] << ": " << o.transpose << o.mirror
+                             << o.flip;
+    }
 }
 
 } // namespace

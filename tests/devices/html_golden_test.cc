@@ -29,8 +29,8 @@ const std::string &fixtureJpeg()
 }
 
 // Page 1: text in three styles and colours, two lines of one paragraph, a short last line.
-// Page 2: one DCT image upright, flipped and sheared (mirrored); an inline RGB image whose data
-// holds "EI"; a degenerate inline image; an image mask; a 1-bit grey image with Decode [1 0];
+// Page 2: one DCT image upright, flipped and sheared; an inline RGB image whose data holds
+// "EI"; a degenerate inline image; an image mask drawn in green; a 1-bit grey image with Decode [1 0];
 // a grey image; an image too small to keep; text after all of them.
 // Page 3: nothing.
 std::string fixturePdf()
@@ -177,23 +177,22 @@ TEST_F(HtmlGolden, ImageFilesDecodeAndKeepThePdfsJpegBytes)
     ASSERT_EQ(runCommand("pdfimages -f 2 -l 2 -j '" + dir.file("in.pdf") + "' '" + dir.file("pi") + "'"), 0);
     EXPECT_EQ(readFile(images + "$PDF1.JPG"), readFile(dir.file("pi-000.jpg")));
 
-    // Flipped and mirrored: re-encoded JPEGs of the same size, the picture turned round.
-    const std::string flipped = images + "$PDF2.JPG", mirrored = images + "$PDF3.JPG";
+    // Flipped: a re-encoded JPEG of the same size, the picture upside down as on the page.
+    const std::string flipped = images + "$PDF2.JPG";
     EXPECT_NE(readFile(flipped), fixtureJpeg());
     EXPECT_EQ(identify(flipped), "24 16");
-    EXPECT_EQ(identify(mirrored), "24 16");
     const std::string upright = images + "$PDF1.JPG";
     // Green grows downward in the picture: flipped, the top row is the greenest.
     EXPECT_GT(channel(pixel(flipped, 0, 0), 1), channel(pixel(upright, 0, 0), 1) + 100);
-    // Red grows to the right: mirrored, the left column is the reddest.
-    EXPECT_GT(channel(pixel(mirrored, 0, 0), 0), channel(pixel(upright, 0, 0), 0) + 100);
+    // Sheared but neither turned nor mirrored on the page: the PDF's bytes.
+    EXPECT_EQ(readFile(images + "$PDF3.JPG"), fixtureJpeg());
 
     // The inline image, the mask, the 1-bit and the grey image as BMPs ImageMagick reads.
     EXPECT_EQ(identify(images + "$PDF4.BMP"), "4 4");
     EXPECT_EQ(pixel(images + "$PDF4.BMP", 3, 3), "127 127 127");
     EXPECT_EQ(identify(images + "$PDF5.BMP"), "16 4");
-    EXPECT_EQ(pixel(images + "$PDF5.BMP", 0, 0), "255 255 255"); // mask bit 1 with Decode [0 1]: white
-    EXPECT_EQ(pixel(images + "$PDF5.BMP", 4, 0), "0 0 0");
+    EXPECT_EQ(pixel(images + "$PDF5.BMP", 0, 0), "255 255 255"); // mask bit 1 with Decode [0 1]: paper
+    EXPECT_EQ(pixel(images + "$PDF5.BMP", 4, 0), "0 128 0"); // bit 0: the fill colour
     EXPECT_EQ(identify(images + "$PDF6.BMP"), "8 2");
     EXPECT_EQ(pixel(images + "$PDF6.BMP", 0, 0), "0 0 0"); // the Decode array is not applied
     EXPECT_EQ(identify(images + "$PDF7.BMP"), "2 2");
