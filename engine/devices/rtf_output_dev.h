@@ -58,9 +58,12 @@ private:
     RtfElement *curElement = nullptr;
     RtfRun *curRun = nullptr;
     RtfChar *lastChar = nullptr; // the pending run's last character
+    // The block of the same line that the pending run was drawn to the left of, when it was.
+    RtfElement *stackBelow = nullptr;
     WordGap wordGap; // the last glyph drawn, for the spaces between words
     int runFlags = -1;
     double runStartX = 0;
+    double runRightX = 0; // x of the pending run's rightmost character
     float runStartY = 0;
     float lastX = 0;
     // Path copies of the picture elements: the model does not own them, so the device does.
