@@ -216,7 +216,7 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
     if (firstOfRun) {
         RtfElement *rightPart = drawnBack ? curElement : nullptr;
         runStartX = s.tx;
-        runRightX = s.tx;
+        runReachX = s.tx;
         runFlags = s.flags;
         closeRun();
         beginRun(s);
@@ -227,15 +227,17 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
     }
 
     // The reach is the x of the previous character: for a run's first, the last one of the run
-    // before; within a run, the rightmost so far, so that a character drawn back inside the run
-    // does not narrow it. Each term is held within the device's range, so the sum cannot overflow.
-    const double reach = firstOfRun ? lastX : runRightX;
+    // before; within a run, the farthest from its start so far, so that a character drawn back
+    // inside the run does not narrow it. Each term is held within the device's range, so the sum
+    // cannot overflow.
+    const double reach = firstOfRun ? lastX : runReachX;
     const long long w = std::llabs(devicePixels(reach - runStartX)) + static_cast<long long>(devicePixels(dx)) * nBytes +
         devicePixels(state->getCharSpace()) + 3LL * s.size + kRunWidthSlack;
     if (curRun)
         setRunWidth(w, state->getPageWidth());
     lastX = static_cast<float>(s.tx);
-    runRightX = std::max(runRightX, static_cast<double>(lastX));
+    if (std::fabs(lastX - runStartX) > std::fabs(runReachX - runStartX))
+        runReachX = lastX;
     if (!curRun)
         return;
 

@@ -63,7 +63,7 @@ private:
     WordGap wordGap; // the last glyph drawn, for the spaces between words
     int runFlags = -1;
     double runStartX = 0;
-    double runRightX = 0; // x of the pending run's rightmost character
+    double runReachX = 0; // x of the pending run's character farthest from its start
     float runStartY = 0;
     float lastX = 0;
     // Path copies of the picture elements: the model does not own them, so the device does.
