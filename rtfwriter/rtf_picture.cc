@@ -91,9 +91,13 @@ void write_opening(FILE *file, const RtfElement *picture, bool description)
     // The position is the page's: by default a shape is placed from its anchor paragraph, and
     // every shape's paragraph pushes the next one down a line.
     fputs("\\shpbxpage\\shpbypage", file);
-    // Behind or in front of the text, the text does not wrap around it.
-    if (picture->wrap == RTF_WRAP_BEHIND || picture->wrap == RTF_WRAP_IN_FRONT)
-        fputs("\\shpwr3", file);
+    // Behind or in front of the text, the text does not wrap around it. The stacking is said
+    // by the shape's own word too: readers that ignore fBehindDocument put a picture written
+    // after the page's text frames over them.
+    if (picture->wrap == RTF_WRAP_BEHIND)
+        fputs("\\shpwr3\\shpfblwtxt1", file);
+    else if (picture->wrap == RTF_WRAP_IN_FRONT)
+        fputs("\\shpwr3\\shpfblwtxt0", file);
     fputs("{\\sp{\\sn shapeType}{\\sv 75}}", file);
     if (picture->wrap == RTF_WRAP_BEHIND)
         fputs("{\\sp{\\sn fBehindDocument}{\\sv 1}}", file);

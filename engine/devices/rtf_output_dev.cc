@@ -133,12 +133,21 @@ void RtfOutputDev::endPage()
     runStartY = 0;
 }
 
-// Links the pending run into its text block and the block into the page.
+// Links the pending run into its text block and the block into the page, at the end or just
+// before stackBelow.
 void RtfOutputDev::closeRun()
 {
     if (curElement && curRun && curPage) {
         rtf_element_add_run(curElement, curRun);
-        rtf_page_add_element(curPage, curElement);
+        RtfElement **link = &curPage->elements;
+        while (stackBelow && *link && *link != stackBelow)
+            link = &(*link)->next;
+        if (stackBelow && *link) {
+            curElement->next = *link;
+            *link = curElement;
+        } else {
+            rtf_page_add_element(curPage, curElement);
+        }
     } else {
         rtf_run_free(curRun);
         rtf_element_free(curElement);
@@ -146,6 +155,7 @@ void RtfOutputDev::closeRun()
     curElement = nullptr;
     curRun = nullptr;
     lastChar = nullptr;
+    stackBelow = nullptr;
 }
 
 // Makes the run and its text block from the run's first character. When memory runs out,
@@ -204,22 +214,38 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
     s.top = std::abs(static_cast<int>(s.ty) - s.size);
 
     // A new run begins with a line more than 10 pixels away or another style; a change of
-    // face, size or colour alone keeps the run.
-    if (!curRun || std::fabs(runStartY - s.ty) > kRunBreakDistance || s.flags != runFlags) {
+    // face, size or colour alone keeps the run. So does a character drawn well to the left of
+    // the run: producers that draw a line's right part first (a contents line's leaders and
+    // page number, then its title) would otherwise give one frame that starts at the right
+    // part, far too narrow for the text before it.
+    const bool sameLine = curRun && std::fabs(runStartY - s.ty) <= kRunBreakDistance && s.flags == runFlags;
+    const bool drawnBack = sameLine && s.tx < runStartX - std::max(s.size, 1);
+    const bool firstOfRun = !sameLine || drawnBack;
+    if (firstOfRun) {
+        RtfElement *rightPart = drawnBack ? curElement : nullptr;
         runStartX = s.tx;
+        runReachX = s.tx;
         runFlags = s.flags;
         closeRun();
         beginRun(s);
         runStartY = static_cast<float>(s.ty);
+        // The new block goes below the one at its right: where its frame reaches into that one,
+        // the reader then shows the right part's text over the blank end of this frame.
+        stackBelow = rightPart;
     }
 
-    // lastX is still the previous character's x here (of the run before, for a run's first).
-    // Each term is held within the device's range, so the sum cannot overflow.
-    const long long w = std::llabs(devicePixels(lastX - runStartX)) + static_cast<long long>(devicePixels(dx)) * nBytes +
+    // The reach is the x of the previous character: for a run's first, the last one of the run
+    // before; within a run, the farthest from its start so far, so that a character drawn back
+    // inside the run does not narrow it. Each term is held within the device's range, so the sum
+    // cannot overflow.
+    const double reach = firstOfRun ? lastX : runReachX;
+    const long long w = std::llabs(devicePixels(reach - runStartX)) + static_cast<long long>(devicePixels(dx)) * nBytes +
         devicePixels(state->getCharSpace()) + 3LL * s.size + kRunWidthSlack;
     if (curRun)
         setRunWidth(w, state->getPageWidth());
     lastX = static_cast<float>(s.tx);
+    if (std::fabs(lastX - runStartX) > std::fabs(runReachX - runStartX))
+        runReachX = lastX;
     if (!curRun)
         return;
 

@@ -65,10 +65,13 @@ private:
     RtfElement *curElement = nullptr;
     RtfRun *curRun = nullptr;
     RtfChar *lastChar = nullptr; // the pending run's last character
+    // The block of the same line that the pending run was drawn to the left of, when it was.
+    RtfElement *stackBelow = nullptr;
     WordGap wordGap; // the last glyph drawn, for the spaces between words
     RepeatedGlyphs repeatedGlyphs; // fake bold is kept once
     int runFlags = -1;
     double runStartX = 0;
+    double runReachX = 0; // x of the pending run's character farthest from its start
     float runStartY = 0;
     float lastX = 0;
     // Path copies of the picture elements: the model does not own them, so the device does.

@@ -68,6 +68,15 @@ inline std::u16string blockText(const RtfElement *e)
     return e && e->kind == 1 && e->runs ? runText(e->runs) : u"";
 }
 
+// The text of each element of a page, in list order (empty for elements that are not text).
+inline std::vector<std::u16string> blockTexts(const RtfPage *page)
+{
+    std::vector<std::u16string> texts;
+    for (const RtfElement *e : elements(page))
+        texts.push_back(blockText(e));
+    return texts;
+}
+
 } // namespace velquin
 
 #endif

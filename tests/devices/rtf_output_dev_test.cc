@@ -125,13 +125,10 @@ TEST(RtfOutputDev, StyleChangesAndDistantLinesBeginRuns)
                                 "BT /F1 12 Tf 72 500 Td (red) Tj 0 0 1 rg ( blue) Tj ET\n";
     Converted c(onePage(dir, "styles.pdf", content));
     auto els = elements(c.page(1));
-    std::vector<std::u16string> texts;
-    for (RtfElement *e : els)
-        texts.push_back(blockText(e));
     // The subscript 6 pt (8 px) lower stays in its run (back at the line's start: a word break);
     // 10 pt (13.3 px) further begins another.
     const std::vector<std::u16string> expected = {u"before ", u"bold", u" after", u"low sub", u"far", u"red blue"};
-    ASSERT_EQ(texts, expected);
+    ASSERT_EQ(blockTexts(c.page(1)), expected);
     EXPECT_EQ(els[1]->runs->flags, 1u);
     EXPECT_EQ(els[0]->runs->flags, 0u);
 
@@ -154,6 +151,40 @@ TEST(RtfOutputDev, RunPastTheRightEdgeKeepsItsWidthButTheBlockIsClipped)
     const int pageWidth = 816; // 612 pt at 96 dpi
     EXPECT_GT(static_cast<int>(e->x) + e->runs->width, pageWidth);
     EXPECT_EQ(static_cast<int>(e->width), pageWidth - static_cast<int>(e->x) - 15);
+}
+
+// Contents lines as some producers draw them: the leaders and the page number first, then the
+// title at the line's left. The title begins a run of its own, as wide as its text needs, and
+// its block goes below the right part's, which the end of its frame reaches into.
+TEST(RtfOutputDev, ALineDrawnRightPartFirstBeginsARunAtItsLeftPart)
+{
+    TempDir dir;
+    const std::string content = "BT /F1 12 Tf 200 700 Td (. . . . . . 7) Tj ET BT /F1 12 Tf 72 700 Td (A long chapter title) Tj ET\n"
+                                "BT /F1 12 Tf 200 680 Td (. . . . . . 9) Tj ET BT /F1 12 Tf 72 680 Td (Index) Tj ET\n";
+    Converted c(onePage(dir, "contents.pdf", content));
+    auto els = elements(c.page(1));
+    const std::vector<std::u16string> expected = {u"A long chapter title", u". . . . . . 7", u"Index", u". . . . . . 9"};
+    ASSERT_EQ(blockTexts(c.page(1)), expected);
+    EXPECT_EQ(els[0]->x, 96u);
+    EXPECT_EQ(els[1]->x, 266u) << "200 pt at 96 dpi";
+    // The title's last letter is about 100 pt from its start; the frame holds it and the slack.
+    EXPECT_GT(els[0]->width, 133u + 3 * 16);
+    EXPECT_LT(els[0]->width, 266u) << "the width of its own text, not the distance from the page number";
+    EXPECT_EQ(els[2]->x, 96u);
+}
+
+// A character drawn back inside its run (here a word drawn over the line's middle) does not make
+// the run narrower than the characters already in it.
+TEST(RtfOutputDev, CharactersDrawnBackInsideARunDoNotNarrowIt)
+{
+    TempDir dir;
+    Converted wide(onePage(dir, "line.pdf", textLine("F1", 12, 72, 700, "A line of some length")));
+    Converted back(onePage(dir, "back.pdf", "BT /F1 12 Tf 72 700 Td (A line of some length) Tj ET BT /F1 12 Tf 110 700 Td (over) Tj ET"));
+    auto one = elements(wide.page(1)), two = elements(back.page(1));
+    ASSERT_EQ(one.size(), 1u);
+    ASSERT_EQ(two.size(), 1u);
+    EXPECT_GE(two[0]->width, one[0]->width);
+    EXPECT_GE(two[0]->runs->width, one[0]->runs->width);
 }
 
 // A run that starts within 15 pixels of the right edge: the clipped width would be negative,

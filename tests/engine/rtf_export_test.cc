@@ -136,6 +136,7 @@ TEST_F(RtfExport, WritesTheDocumentOfOneTextBlockAndOnePicture)
         " \\u49}",
         "}\\par\\pard\n",
         "{\\shp{\\*\\shpinst\\shpleft1920",
+        "\\shpwr3\\shpfblwtxt1",
         "{\\sp{\\sn shapeType}{\\sv 75}}",
         "{\\sp{\\sn fBehindDocument}{\\sv 1}}",
         "{\\pict\\picscalex133\\picscaley133",

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "pdf_builder.h"
 #include "platform/text_encoding.h"
@@ -126,6 +128,44 @@ std::string jpegOf(int width, int height, const char rgb[3])
     return encodeJpeg(width, height, 3, samples);
 }
 
+struct Word {
+    double x0, y0, x1, y1;
+    std::string text;
+};
+
+// The words of a page as pdftotext places them (points from the top left).
+std::vector<Word> pageWords(const std::string &pdf, int page)
+{
+    std::string html;
+    runCommand("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf + "' -", &html);
+    static const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    std::vector<Word> out;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it)
+        out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
+    return out;
+}
+
+// Whether a word shows whole in a 72-dpi rendering (one pixel a point): dark ink in each third
+// of its box (of words of three letters or more), so that a word that another frame or a
+// picture covers in part is told apart.
+bool showsWhole(const Raster &r, const Word &w)
+{
+    const int parts = w.text.size() < 3 ? 1 : 3;
+    const double third = (w.x1 - w.x0) / parts;
+    for (int part = 0; part < parts; ++part) {
+        bool inked = false;
+        for (int y = static_cast<int>(w.y0); y <= static_cast<int>(w.y1) && y < r.height && !inked; ++y)
+            for (int x = static_cast<int>(w.x0 + part * third); x <= static_cast<int>(w.x0 + (part + 1) * third) && x < r.width; ++x)
+                if (isDark(r.at(x, y))) {
+                    inked = true;
+                    break;
+                }
+        if (!inked)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TEST(RtfLayoutLibreOffice, PictureAndTextLandWhereThePdfHasThem)
@@ -227,4 +267,81 @@ TEST(RtfLayoutLibreOffice, EveryPageKeepsItsTextAndPictures)
         missing += isBlue(icons72.at(x, y)) ? 0 : 1;
     }
     EXPECT_EQ(missing, 0) << "icons not at their places";
+}
+
+// A contents page drawn as some producers draw it, each line's leaders and page number before its
+// title, and lines of text on a picture: in LibreOffice's layout every line shows whole, its
+// title and page number on one line, and no word is covered by the picture or another frame.
+TEST(RtfLayoutLibreOffice, ContentsDrawnRightPartFirstAndTextOnAPictureShowWhole)
+{
+    TempDir dir;
+    PdfBuilder b;
+    const int font = b.standardFont("Helvetica");
+    const int pale = b.jpegImage(16, 16, 3, jpegOf(16, 16, "\xFF\xEB\xA0"));
+    const std::string resources = "/Font << /F1 " + std::to_string(font) + " 0 R >> /XObject << /P " + std::to_string(pale) + " 0 R >>";
+    const std::vector<std::string> titles = {"Introduction", "Getting started with the toolkit", "Paragraphs and styles",
+                                             "Appendix with a long title running well across"};
+    PageContent contents;
+    contents.resources = resources;
+    for (size_t i = 0; i < titles.size(); ++i) {
+        const int y = 700 - 24 * static_cast<int>(i);
+        const double leaders = 72 + 7.0 * titles[i].size();
+        std::string dots;
+        for (double x = leaders; x < 480; x += 6.7)
+            dots += " .";
+        contents.content += textLine("F1", 12, leaders, y, dots) + textLine("F1", 12, 500, y, std::to_string(3 * i + 1)) +
+            textLine("F1", 12, 72, y, titles[i]);
+    }
+    b.addPage(contents);
+    PageContent onPicture;
+    onPicture.resources = resources;
+    onPicture.content = "q 468 0 0 300 72 400 cm /P Do Q\n";
+    const std::vector<std::string> lines = {"Chapter one under a textured background", "Chapter two on the same picture",
+                                            "Chapter three closes the box"};
+    for (size_t i = 0; i < lines.size(); ++i)
+        onPicture.content += textLine("F1", 16, 100, 660 - 40 * static_cast<int>(i), lines[i]);
+    b.addPage(onPicture);
+    const std::string pdf = dir.file("contents.pdf");
+    b.write(pdf);
+
+    const std::string laidOut = layOut(dir, pdf, "contents", "1-2");
+    ASSERT_FALSE(laidOut.empty());
+    ASSERT_EQ(pageCount(laidOut), 2);
+    const auto lineOf = [](const std::vector<Word> &words, const std::string &first) -> const Word * {
+        for (const Word &w : words)
+            if (w.text == first)
+                return &w;
+        return nullptr;
+    };
+
+    const std::vector<Word> one = pageWords(laidOut, 1);
+    const Raster page1 = render(laidOut, 72, dir.file("lo1"), 1);
+    for (size_t i = 0; i < titles.size(); ++i) {
+        const Word *start = lineOf(one, titles[i].substr(0, titles[i].find(' ')));
+        const Word *number = lineOf(one, std::to_string(3 * i + 1));
+        ASSERT_NE(start, nullptr) << titles[i];
+        ASSERT_NE(number, nullptr) << titles[i];
+        // Every word of the title, then the page number, on the title's line.
+        std::string line;
+        for (const Word &w : one)
+            if (std::abs(w.y0 - start->y0) < 3 && w.text.find('.') == std::string::npos)
+                line += (line.empty() ? "" : " ") + w.text;
+        EXPECT_EQ(line, titles[i] + " " + std::to_string(3 * i + 1));
+        EXPECT_GT(number->x0, start->x1);
+    }
+    for (const Word &w : one) {
+        if (w.text.find('.') == std::string::npos) {
+            EXPECT_TRUE(showsWhole(page1, w)) << w.text << " is covered";
+        }
+    }
+
+    const std::vector<Word> two = pageWords(laidOut, 2);
+    const Raster page2 = render(laidOut, 72, dir.file("lo2"), 2);
+    std::string text;
+    for (const Word &w : two) {
+        text += w.text + " ";
+        EXPECT_TRUE(showsWhole(page2, w)) << w.text << " is covered";
+    }
+    for (const std::string &l : lines)
+        EXPECT_THAT(text, HasSubstr(l));
 }

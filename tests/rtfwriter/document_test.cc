@@ -46,19 +46,19 @@ TEST(RtfDocument, TheEnginesFormByteForByte)
     std::string rtf = rtftest::write_document(document, nullptr, &code);
     EXPECT_EQ(code, 0);
     std::string hex(128, '1');
-    EXPECT_EQ(
-        rtf,
-        "{\\rtf1\\ansi\\uc2\n"
-        "{\\fonttbl{\\f1\\fcharset0 Arial;}}\n"
-        "{\\colortbl \\red255\\green255\\blue255;\\red255\\green255\\blue255;\\red0\\green0\\blue0;}\n"
-        "{\\*\\author Orvatine}\n"
-        "\\viewkind1\\paperw12240\\paperh15840\\margl0\\margr0\\margt0\\margb0\\gutter0\\cb1\n"
-        "\\pard\\posx200\\posy400\\absh400\\absw2000\\ql\\frmtxlrtb\n{{\\fs22\\f1\\cf2\\b \\u72? \\u20013}{}}\\par\\pard\n"
-        "{\\shp{\\*\\shpinst\\shpleft20\\shptop40\\shpright80\\shpbottom120\\shpbxpage\\shpbypage\\shpwr3{\\sp{\\sn shapeType}{\\sv 75}}"
-        "{\\sp{\\sn fBehindDocument}{\\sv 1}}{\\sp{\\sn pib}{\\sv{\\pict\\picscalex133\\picscaley133\\jpegblip\n" +
-            hex +
-            "\n111111111111\n}}}}\\sl-1\\slmult0\\par}\n"
-            "\\par}\n");
+    EXPECT_EQ(rtf,
+              "{\\rtf1\\ansi\\uc2\n"
+              "{\\fonttbl{\\f1\\fcharset0 Arial;}}\n"
+              "{\\colortbl \\red255\\green255\\blue255;\\red255\\green255\\blue255;\\red0\\green0\\blue0;}\n"
+              "{\\*\\author Orvatine}\n"
+              "\\viewkind1\\paperw12240\\paperh15840\\margl0\\margr0\\margt0\\margb0\\gutter0\\cb1\n"
+              "\\pard\\posx200\\posy400\\absh400\\absw2000\\ql\\frmtxlrtb\n{{\\fs22\\f1\\cf2\\b \\u72? \\u20013}{}}\\par\\pard\n"
+              "{\\shp{\\*\\shpinst\\shpleft20\\shptop40\\shpright80\\shpbottom120\\shpbxpage\\shpbypage\\shpwr3\\shpfblwtxt1{\\sp{\\sn "
+              "shapeType}{\\sv 75}}"
+              "{\\sp{\\sn fBehindDocument}{\\sv 1}}{\\sp{\\sn pib}{\\sv{\\pict\\picscalex133\\picscaley133\\jpegblip\n" +
+                  hex +
+                  "\n111111111111\n}}}}\\sl-1\\slmult0\\par}\n"
+                  "\\par}\n");
     rtf_document_free(document);
 }
 

@@ -66,7 +66,7 @@ struct Picture {
     }
 };
 
-const char kShape[] = "{\\shp{\\*\\shpinst\\shpleft200\\shptop400\\shpright800\\shpbottom1200\\shpbxpage\\shpbypage\\shpwr3"
+const char kShape[] = "{\\shp{\\*\\shpinst\\shpleft200\\shptop400\\shpright800\\shpbottom1200\\shpbxpage\\shpbypage\\shpwr3\\shpfblwtxt1"
                       "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fBehindDocument}{\\sv 1}}{\\sp{\\sn pib}{\\sv"
                       "{\\pict\\picscalex133\\picscaley133";
 
@@ -94,10 +94,11 @@ TEST(RtfPicture, JpegFromAFileAndFromMemory)
     std::string rtf = front.write(0);
     EXPECT_THAT(rtf, HasSubstr("{\\sp{\\sn fBehindDocument}{\\sv 0}}"));
     EXPECT_THAT(rtf, HasSubstr("\\pngblip\n"));
-    EXPECT_THAT(rtf, HasSubstr("\\shpbxpage\\shpbypage\\shpwr3{"));
+    EXPECT_THAT(rtf, HasSubstr("\\shpbxpage\\shpbypage\\shpwr3\\shpfblwtxt0{")) << "in front of the text";
     front.element->wrap = 2;
     rtf = front.write(0);
     EXPECT_THAT(rtf, Not(HasSubstr("fBehindDocument")));
+    EXPECT_THAT(rtf, Not(HasSubstr("shpfblwtxt")));
     EXPECT_THAT(rtf, HasSubstr("\\shpbxpage\\shpbypage{")) << "placed by the page, wrapped by the reader's default";
 
     Picture untyped(0, path);
