@@ -18,6 +18,7 @@
 #include "scoped_document.h"
 #include "scoped_env.h"
 #include "temp_dir.h"
+#include "text_fixtures.h"
 #include "velquin.h"
 
 using ::testing::AllOf;
@@ -25,17 +26,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
-
-// ASCII text as the text export writes it.
-std::string le(const std::string &ascii)
-{
-    std::string bytes;
-    for (char c : ascii) {
-        bytes += c;
-        bytes += '\0';
-    }
-    return bytes;
-}
 
 // A document whose page n shows "Line n"; the kids in `missing` are no page objects, which
 // poppler passes over: the pages after them move up, and as many of the last pages cannot be
@@ -65,8 +55,9 @@ struct ListExport {
 
 const ListExport kExports[] = {
     {"text", [](VqHandle d, const char *l, const std::string &o, ProgressCallback p) { return PDF2TXT(d, l, o.c_str(), 0, p); },
-     [](int n) { return le("Line " + std::to_string(n)); }},
-    {"positioned HTML", [](VqHandle d, const char *l, const std::string &o, ProgressCallback p) { return PDF2HTM(d, l, o.c_str(), 0, 0, p); },
+     [](int n) { return testpdf::utf16LeBytes("Line " + std::to_string(n)); }},
+    {"positioned HTML",
+     [](VqHandle d, const char *l, const std::string &o, ProgressCallback p) { return PDF2HTM(d, l, o.c_str(), 0, 0, p); },
      [](int n) { return ">Line " + std::to_string(n) + "<"; }},
     {"RTF",
      [](VqHandle d, const char *l, const std::string &o, ProgressCallback p) {
@@ -164,8 +155,8 @@ TEST_F(PagesLeftOut, AnInputWrittenOverWhileReadEndsTheExportWithThePagesBefore)
                     EXPECT_EQ(written, "earlier"); // nothing of a document that changed is written
                     continue;
                 }
-                EXPECT_THAT(written, AllOf(HasSubstr(e.shows(1)), HasSubstr(e.shows(2)), Not(HasSubstr(e.shows(4))),
-                                           Not(HasSubstr(e.shows(6)))));
+                EXPECT_THAT(written,
+                            AllOf(HasSubstr(e.shows(1)), HasSubstr(e.shows(2)), Not(HasSubstr(e.shows(4))), Not(HasSubstr(e.shows(6)))));
                 if (std::string(e.name) != "text")
                     continue; // an HTML file may hold the page where the change was noticed
                 testpdf::writeFile(input, original);

@@ -45,10 +45,8 @@ const struct {
     const char *command, *output, *options;
     bool staged; // a failed run leaves the earlier output as it was
 } kRuns[] = {
-    {"txt", "out.txt", "", true},
-    {"htm", "out.html", "", true},
-    {"htm", "flow.html", "--flow", false},
-    {"htm", "page.html", "--per-page", false},
+    {"txt", "out.txt", "", true},          {"htm", "out.html", "", true},
+    {"htm", "flow.html", "--flow", false}, {"htm", "page.html", "--per-page", false},
     {"rtf", "out.rtf", "", true},
 };
 
@@ -95,8 +93,8 @@ TEST(CliPagesLeftOut, AnInputWrittenOverDuringTheRunFailsItAndKeepsTheEarlierOut
             const std::string in = dir.file("in.pdf"), out = dir.file(r.output), err = dir.file("err");
             ASSERT_EQ(runCommand("cp " + q(dir.file("long.pdf")) + " " + q(in)), 0);
             writeFile(out, "earlier");
-            const std::string script = "VELQUIN_WORKERS=" + std::string(workers) + " " + kCli + " " + r.command + " " + q(in) + " " + q(out) +
-                " --pages 1-600 2>" + q(err) + " & pid=$!\n" + "shopt -s dotglob nullglob\n" + "while t=(" + q(dir.path()) +
+            const std::string script = "VELQUIN_WORKERS=" + std::string(workers) + " " + kCli + " " + r.command + " " + q(in) + " " +
+                q(out) + " --pages 1-600 2>" + q(err) + " & pid=$!\n" + "shopt -s dotglob nullglob\n" + "while t=(" + q(dir.path()) +
                 "/.velquin-*); [ ${#t[@]} -eq 0 ]; do :; done\n" + "cat " + q(dir.file("other.pdf")) + " > " + q(in) + "\n" +
                 "wait $pid; echo $?\n";
             writeFile(dir.file("run.sh"), script);
