@@ -35,12 +35,16 @@ std::string pageNumbers(std::vector<int> pages)
 
 } // namespace
 
+std::string inputChangedMessage(int converted, int listed)
+{
+    return "the input changed while it was read; " + std::to_string(converted) + " of " + std::to_string(listed) + " pages converted";
+}
+
 std::string pagesLeftOut(const velquin::platform::FileWatch &input, VqHandle doc, const std::vector<int> &listed, int converted,
                          const std::string &unreadSuffix)
 {
     if (input.written())
-        return "the input changed while it was read; " + std::to_string(std::max(converted - 1, 0)) + " of " +
-            std::to_string(listed.size()) + " pages converted";
+        return inputChangedMessage(std::max(converted - 1, 0), static_cast<int>(listed.size()));
     std::vector<int> unread;
     for (const int page : listed)
         if (GetPageWidth(doc, page) <= 0) // a page the document does not yield has no size

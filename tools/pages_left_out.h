@@ -11,6 +11,9 @@
 
 namespace cli {
 
+// "the input changed while it was read; N of M pages converted".
+std::string inputChangedMessage(int converted, int listed);
+
 // After a failed run of the pages `listed` whose progress callback let `converted` pages
 // through (the export stops after the page where it notices the change, which is not
 // converted): "the input changed while it was read; N of M pages converted" when the watched

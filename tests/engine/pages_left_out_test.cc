@@ -137,18 +137,22 @@ TEST_F(PagesLeftOut, AnInputWrittenOverWhileReadEndsTheExportWithThePagesBefore)
         {"another document", other},
     };
     const std::string input = dir.file("in.pdf"), out = dir.file("out");
+    // Opens the original, to be written over as the callback comes to page kChangeAt.
+    const auto openChanging = [&](const std::string &bytes) {
+        testpdf::writeFile(input, original);
+        struct stat opened;
+        stat(input.c_str(), &opened);
+        changeInput = [&input, bytes, opened] { writeOver(input, bytes, opened.st_mtim); };
+        return OpenPDF(input.c_str(), nullptr);
+    };
     for (const auto &change : changes)
-        for (const char *workers : {"1", "4"})
+        for (const char *workers : {"1", "4"}) {
+            const testpdf::ScopedEnv count("VELQUIN_WORKERS", workers);
             for (const ListExport &e : kExports) {
                 SCOPED_TRACE(std::string(e.name) + ", " + change.name + ", " + workers + " workers");
-                const testpdf::ScopedEnv count("VELQUIN_WORKERS", workers);
-                testpdf::writeFile(input, original);
                 testpdf::writeFile(out, "earlier");
-                struct stat opened;
-                ASSERT_EQ(stat(input.c_str(), &opened), 0);
-                testpdf::ScopedDocument doc(OpenPDF(input.c_str(), nullptr));
+                testpdf::ScopedDocument doc(openChanging(change.bytes));
                 ASSERT_GT(doc, 0);
-                changeInput = [&] { writeOver(input, change.bytes, opened.st_mtim); };
                 EXPECT_EQ(e.run(doc, "1-6", out, changeAtPage), -1);
                 const std::string written = testpdf::readFile(out);
                 if (std::string(e.name) == "RTF") {
@@ -164,6 +168,13 @@ TEST_F(PagesLeftOut, AnInputWrittenOverWhileReadEndsTheExportWithThePagesBefore)
                 ASSERT_EQ(e.run(doc, "1-2", out, nullptr), 0);
                 EXPECT_EQ(written, testpdf::readFile(out)) << "exactly the pages before";
             }
+            // The image exports count and write the pages before.
+            SCOPED_TRACE(std::string("PNG, ") + change.name + ", " + workers + " workers");
+            testpdf::TempDir images;
+            testpdf::ScopedDocument doc(openChanging(change.bytes));
+            EXPECT_EQ(PDF2PNG(doc, images.path().c_str(), "p", 18, 18, 1, 6, changeAtPage), 1);
+            EXPECT_EQ(testpdf::listing(images.path()), "p0001.png p0002.png");
+        }
 }
 
 } // namespace

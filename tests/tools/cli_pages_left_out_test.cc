@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "pdf_builder.h"
@@ -85,16 +86,25 @@ TEST(CliPagesLeftOut, AnInputWrittenOverDuringTheRunFailsItAndKeepsTheEarlierOut
     TempDir dir;
     writeDocument(dir.file("long.pdf"), 600, 40);
     writeDocument(dir.file("other.pdf"), 1, 1);
-    for (const auto &r : kRuns) {
-        if (!r.staged)
-            continue;
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("tifs")));
+    const struct {
+        std::string args, output, folder; // the output, and the folder of its temporary
+    } runs[] = {
+        {"txt IN " + q(dir.file("out.txt")) + " --pages 1-600", dir.file("out.txt"), dir.path()},
+        {"htm IN " + q(dir.file("out.html")), dir.file("out.html"), dir.path()},
+        {"rtf IN " + q(dir.file("out.rtf")), dir.file("out.rtf"), dir.path()},
+        {"tif IN " + q(dir.file("tifs")) + " --multipage --dpi 9", dir.file("tifs/in.tif"), dir.file("tifs")},
+    };
+    for (const auto &r : runs)
         for (const char *workers : {"1", "8"}) {
-            SCOPED_TRACE(std::string(r.command) + " on " + workers + " workers");
-            const std::string in = dir.file("in.pdf"), out = dir.file(r.output), err = dir.file("err");
+            SCOPED_TRACE(r.args + " on " + workers + " workers");
+            const std::string in = dir.file("in.pdf"), err = dir.file("err");
             ASSERT_EQ(runCommand("cp " + q(dir.file("long.pdf")) + " " + q(in)), 0);
-            writeFile(out, "earlier");
-            const std::string script = "VELQUIN_WORKERS=" + std::string(workers) + " " + kCli + " " + r.command + " " + q(in) + " " +
-                q(out) + " --pages 1-600 2>" + q(err) + " & pid=$!\n" + "shopt -s dotglob nullglob\n" + "while t=(" + q(dir.path()) +
+            writeFile(r.output, "earlier");
+            std::string args = r.args;
+            args.replace(args.find("IN"), 2, q(in));
+            const std::string script = "VELQUIN_WORKERS=" + std::string(workers) + " " + kCli + " " + args + " 2>" + q(err) +
+                " & pid=$!\n" + "shopt -s dotglob nullglob\n" + "while t=(" + q(r.folder) +
                 "/.velquin-*); [ ${#t[@]} -eq 0 ]; do :; done\n" + "cat " + q(dir.file("other.pdf")) + " > " + q(in) + "\n" +
                 "wait $pid; echo $?\n";
             writeFile(dir.file("run.sh"), script);
@@ -102,12 +112,11 @@ TEST(CliPagesLeftOut, AnInputWrittenOverDuringTheRunFailsItAndKeepsTheEarlierOut
             ASSERT_EQ(runCommand("bash " + q(dir.file("run.sh")), &status), 0);
             EXPECT_EQ(status, "1\n");
             EXPECT_THAT(readFile(err), MatchesRegex("velquin: the input changed while it was read; [0-9]+ of 600 pages converted\n"));
-            EXPECT_EQ(readFile(out), "earlier");
+            EXPECT_EQ(readFile(r.output), "earlier");
             std::string left;
-            runCommand("ls -A " + q(dir.path()) + " | grep velquin-", &left);
+            runCommand("ls -A " + q(r.folder) + " | grep velquin-", &left);
             EXPECT_EQ(left, "") << "the temporary output is removed";
         }
-    }
 }
 
 } // namespace
