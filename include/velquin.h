@@ -244,7 +244,9 @@ VELQUIN_API int VELQUIN_CALL SetRCPath(const char *path);
  * Limits: a file name longer than 259 bytes (W: UTF-16 units) is not written (the page still
  * counts). A page whose raster would exceed 1 GiB (width × height × bytes a pixel; 1-bit
  * rows are packed) is refused: not rendered, not counted, no file; the run goes on. So is a
- * page that the document's page tree does not yield. A page smaller than a pixel at the
+ * page that the document's page tree does not yield. A document file written over in place
+ * during the call ends the run as it ends a list conversion (see "Page lists" below): the
+ * page where the engine notices it and the later ones are not processed. A page smaller than a pixel at the
  * resolution renders as at least 1 × 1 pixels.
  *
  * Before each page the callback, when not null, gets (first page, last page, page) after
