@@ -246,7 +246,9 @@ VELQUIN_API int VELQUIN_CALL SetRCPath(const char *path);
  * Limits: a file name longer than 259 bytes (W: UTF-16 units) is not written (the page still
  * counts). A page whose raster would exceed 1 GiB (width × height × bytes a pixel; 1-bit
  * rows are packed) is refused: not rendered, not counted, no file; the run goes on. So is a
- * page that the document's page tree does not yield. A page smaller than a pixel at the
+ * page that the document's page tree does not yield. A document file written over in place
+ * during the call ends the run as it ends a list conversion (see "Page lists" below): the
+ * page where the engine notices it and the later ones are not processed. A page smaller than a pixel at the
  * resolution renders as at least 1 × 1 pixels.
  *
  * Before each page the callback, when not null, gets (first page, last page, page) after
@@ -374,6 +376,16 @@ VELQUIN_API int VELQUIN_CALL RenderDC(VqDC *hdc, VqHandle doc, int page, int dpi
  * The progress callback gets (1, number of entries in the expanded list, 1-based position in
  * it) before each page that is converted: skipped entries count, but get no call. When it
  * returns 0 the conversion stops before that page; what was written stays.
+ *
+ * Pages left out make the export fail (-1) while keeping what it converted. A listed page that
+ * the document does not yield (its page tree gives no page there) gets no output, and the
+ * conversion goes on. When the document's file is written over in place during the call (its
+ * size or modification time moves: a write, a truncation, even rewriting the same bytes; a
+ * file renamed over its name, or its removal, does not matter), pages read from then on may
+ * come out empty or cut short: the conversion ends after the page where the engine notices
+ * it, after the callback's call for that page, and that page and every later one are left
+ * out, so that the output holds exactly the pages converted before (the page files of the
+ * HTML export may include that page's, incomplete).
  */
 #define VQ_PAGE_LIST_CAPACITY 2048 /* most pages of an expanded list */
 #define VQ_PAGE_LIST_ENTRY_MAX 15 /* most characters of an entry */
@@ -392,8 +404,9 @@ VELQUIN_API int VELQUIN_CALL RenderDC(VqDC *hdc, VqHandle doc, int page, int dpi
  * stopped it, or when the list gave no page: the file then holds only what was prepared);
  * -1 for a null handle, a null file name, the document's own file, or a file that cannot be
  * opened (a missing folder, a folder, no write permission), with nothing converted and nothing
- * changed; -1 too when some of the text could not be written (a full disk). The callback may
- * be null.
+ * changed; -1 too when some of the text could not be written (a full disk), and when listed
+ * pages were left out (see "Page lists" above: the file holds the text of the others). The
+ * callback may be null.
  */
 VELQUIN_API int VELQUIN_CALL PDF2TXT(VqHandle doc, const char *pageList, const char *fileName, int append, ProgressCallback progress);
 /* As PDF2TXT, with a UTF-16 file name; the page list stays narrow. */
@@ -437,7 +450,8 @@ VELQUIN_API int VELQUIN_CALL PDF2TXTW(VqHandle doc, const char *pageList, const 
  * file, a file that cannot be opened; nothing is converted then. -1 too, before anything is
  * written, when a file the call would write is the document itself (the single file, a page
  * file, or a file of the Images folder named as the images are) or a page file's name is too
- * long for the file system; and -1 when some of the HTML could not be written (a full disk).
+ * long for the file system; -1 when some of the HTML could not be written (a full disk); and
+ * -1 when listed pages were left out (see "Page lists" above), the others converted.
  * With a file named Images in the way both layouts convert, the images left out. The
  * flowing layout converts without its Images folder (the images are then left out) and
  * returns -1 once the list is done when a page file could not be opened (a missing or
@@ -466,8 +480,10 @@ VELQUIN_API int VELQUIN_CALL PDF2HTMW(VqHandle doc, const char *pageList, const 
  * first page); -1 for a null handle, a null or empty file name, the document's own file, or a
  * file that cannot be opened or written whole (a full disk), and -1 without touching the file
  * when no page was converted (the list gives no page of the document, poppler cannot read the
- * listed pages, or the callback stopped before the first). The temporary picture files
- * are deleted before the call returns.
+ * listed pages, or the callback stopped before the first). -1 too when listed pages were left
+ * out (see "Page lists" above): the document of the other pages is written when pages could
+ * not be read, and the file is not touched when the document's file was written over. The
+ * temporary picture files are deleted before the call returns.
  */
 VELQUIN_API int VELQUIN_CALL PDF2RTF(VqHandle doc, const char *pageList, const char *fileName, ProgressCallback progress);
 /* As PDF2RTF, with a UTF-16 file name, replacing the file; the page list stays narrow. */

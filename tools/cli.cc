@@ -216,8 +216,9 @@ long long listNumber(std::string_view s)
 
 } // namespace
 
-bool listNamesPage(const std::string &list, int pageCount)
+std::vector<int> listedPages(const std::string &list, int pageCount)
 {
+    std::vector<int> pages;
     long long room = kListCapacity; // the expanded list keeps its first kListCapacity pages
     std::string_view rest(list);
     while (room > 0) {
@@ -230,8 +231,8 @@ bool listNamesPage(const std::string &list, int pageCount)
             const long long last = end.empty() ? first : listNumber(end);
             if (last >= first) {
                 const long long kept = std::min(last, first + room - 1);
-                if (first <= pageCount && kept >= 1)
-                    return true;
+                for (long long page = std::max(first, 1LL); page <= std::min(kept, static_cast<long long>(pageCount)); ++page)
+                    pages.push_back(static_cast<int>(page));
                 room -= kept - first + 1;
             }
         }
@@ -239,7 +240,12 @@ bool listNamesPage(const std::string &list, int pageCount)
             break;
         rest.remove_prefix(comma + 1);
     }
-    return false;
+    return pages;
+}
+
+bool listNamesPage(const std::string &list, int pageCount)
+{
+    return !listedPages(list, pageCount).empty();
 }
 
 int checkListConversion(const Invocation &inv, int pageCount, const std::vector<std::string> &outputs)

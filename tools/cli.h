@@ -67,8 +67,9 @@ bool finishProgress();
 constexpr int kListCapacity = VQ_PAGE_LIST_CAPACITY;
 constexpr size_t kListEntryMax = VQ_PAGE_LIST_ENTRY_MAX;
 
-// Whether the page list names a page of a document of `pageCount` pages, as the list
-// conversions read it.
+// The pages of a document of `pageCount` pages that a list conversion converts, in list
+// order, as it reads the page list; and whether there is one.
+std::vector<int> listedPages(const std::string &list, int pageCount);
 bool listNamesPage(const std::string &list, int pageCount);
 // The checks before a list conversion creates anything: a document without pages, a --pages
 // list that names no page of the document (a usage error), an output that is the input.

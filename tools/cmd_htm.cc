@@ -12,6 +12,7 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "pages_left_out.h"
 #include "staged_output.h"
 
 namespace cli {
@@ -87,9 +88,14 @@ bool isFolder(const std::string &path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::string cannotWrite(const std::string &output)
+{
+    return "cannot write " + output + " or the Images folder beside it";
+}
+
 // The one positioned file goes through a staged copy; the Images folder, when this run made
 // it, goes with a failed run.
-int runOneFile(const Invocation &inv, VqHandle doc, const std::string &output)
+int runOneFile(const Invocation &inv, const velquin::platform::FileWatch &input, VqHandle doc, const std::string &output)
 {
     StagedOutput staged;
     if (!staged.stage(output, inv.has("append"))) {
@@ -102,8 +108,9 @@ int runOneFile(const Invocation &inv, VqHandle doc, const std::string &output)
     const ListRun run = runPageLists(inv, GetPageCount(doc), [&](const char *list, bool, ProgressCallback progress) {
         return PDF2HTM(doc, list, staged.path().c_str(), 0, 0, progress);
     });
+    const std::string leftOut = pagesLeftOut(inv, input, doc, run, "; nothing written");
     ClosePDF(doc);
-    const int status = listRunStatus(run, &staged, "cannot write " + output + " or the Images folder beside it");
+    const int status = listRunStatus(run, &staged, leftOut.empty() ? cannotWrite(output) : leftOut);
     if (status == kExitFailed && !imagesBefore) {
         std::error_code ignored;
         std::filesystem::remove_all(images, ignored);
@@ -113,6 +120,7 @@ int runOneFile(const Invocation &inv, VqHandle doc, const std::string &output)
 
 int runHtm(const Invocation &inv)
 {
+    const velquin::platform::FileWatch input(inv.args.at(0));
     const VqHandle doc = openInput(inv);
     if (!doc)
         return kExitFailed;
@@ -138,19 +146,20 @@ int runHtm(const Invocation &inv)
         return closeWith(doc, kExitFailed);
     }
     if (!flow && !perPage)
-        return runOneFile(inv, doc, output);
+        return runOneFile(inv, input, doc, output);
     const std::vector<HtmlFile> earlier = inv.has("append") ? std::vector<HtmlFile>{} : htmlFilesBefore(output, true, pageCount);
     // Without --pages, a long document goes in several calls of one file per page.
     const ListRun run = runPageLists(inv, pageCount, [&](const char *list, bool, ProgressCallback progress) {
         return PDF2HTM(doc, list, output.c_str(), flow, perPage, progress);
     });
+    const std::string leftOut = pagesLeftOut(inv, input, doc, run, "");
     ClosePDF(doc);
     for (const HtmlFile &file : earlier)
         if (!keepWhatWasAdded(file)) {
             complain("cannot replace the earlier content of " + file.path);
             return kExitFailed;
         }
-    return listRunStatus(run, nullptr, "cannot write " + output + " or the Images folder beside it");
+    return listRunStatus(run, nullptr, leftOut.empty() ? cannotWrite(output) : leftOut);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "pages_left_out.h"
 #include "staged_output.h"
 
 namespace cli {
@@ -274,6 +275,7 @@ int runImages(const Invocation &inv)
     ImageRun run{};
     if (!readOptions(inv, &run))
         return kExitUsage;
+    const velquin::platform::FileWatch input(inv.args.at(0));
     const VqHandle doc = openInput(inv);
     if (!doc)
         return kExitFailed;
@@ -318,6 +320,13 @@ int runImages(const Invocation &inv)
     reachedPage = range.first - 1;
     const int result = convert(inv.command, doc, dir, exported, trackProgress);
     const bool stopped = finishProgress();
+    const int pages = range.last - range.first + 1;
+    if (!stopped && result + 1 < pages && input.written()) {
+        // The export stopped at the page where it noticed; the files of the pages before stay.
+        staged.discard();
+        complain(inputChangedMessage(result + 1, pages));
+        return closeWith(doc, kExitFailed);
+    }
     int status = kExitFailed;
     if (result == -1 && !stopped && reachedPage < range.first) // nothing attempted
         complain("cannot write images into " + dir);

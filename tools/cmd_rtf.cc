@@ -1,10 +1,9 @@
 // velquin rtf INPUT.pdf OUTPUT.rtf [--pages LIST]: the pages as one RTF document.
-#include <unistd.h>
-
 #include <string>
 
 #include "cli.h"
 #include "commands.h"
+#include "pages_left_out.h"
 #include "staged_output.h"
 #include "platform/text_encoding.h"
 
@@ -16,7 +15,7 @@ namespace {
 // list, and again from 1 while it writes the document. Which of the two it got to tells why a
 // run that wrote nothing failed.
 ProgressCallback shownProgress = nullptr;
-int lastPosition = 0;
+int lastPosition = 0, converted = 0;
 bool converting = false, writing = false;
 
 int VELQUIN_CALL watchProgress(int first, int last, int current)
@@ -25,15 +24,19 @@ int VELQUIN_CALL watchProgress(int first, int last, int current)
         writing = true;
     converting = true;
     lastPosition = current;
-    return shownProgress(first, last, current);
+    const int go = shownProgress(first, last, current);
+    if (go && !writing)
+        ++converted;
+    return go;
 }
 
 int runRtf(const Invocation &inv)
 {
+    const velquin::platform::FileWatch input(inv.args.at(0));
     const VqHandle doc = openInput(inv);
     if (!doc)
         return kExitFailed;
-    const std::string &input = inv.args.at(0), &output = inv.args.at(1);
+    const std::string &output = inv.args.at(1);
     const int pageCount = GetPageCount(doc);
     if (const int status = checkListConversion(inv, pageCount, {output}))
         return closeWith(doc, status);
@@ -52,18 +55,15 @@ int runRtf(const Invocation &inv)
     shownProgress = progressCallback();
     const int result = PDF2RTFW(doc, list.c_str(), wide.c_str(), watchProgress);
     const bool stopped = finishProgress();
+    const std::string leftOut = result != 0 ? pagesLeftOut(input, doc, listedPages(list, pageCount), converted, "; nothing written") : "";
     ClosePDF(doc);
     if (result != 0) {
-        const bool unwritable = writing || access(staged.path().c_str(), W_OK) != 0;
         staged.discard();
         if (stopped && !writing) {
             complain("stopped before the first page; nothing written");
             return kExitStopped;
         }
-        if (unwritable)
-            complain("cannot write " + output);
-        else
-            complain("no listed page of " + input + " could be read");
+        complain(leftOut.empty() ? "cannot write " + output : leftOut);
         return kExitFailed;
     }
     if (!staged.commit()) {

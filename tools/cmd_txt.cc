@@ -3,6 +3,7 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "pages_left_out.h"
 #include "staged_output.h"
 
 namespace cli {
@@ -11,6 +12,7 @@ namespace {
 
 int runTxt(const Invocation &inv)
 {
+    const velquin::platform::FileWatch input(inv.args.at(0));
     const VqHandle doc = openInput(inv);
     if (!doc)
         return kExitFailed;
@@ -30,8 +32,9 @@ int runTxt(const Invocation &inv)
     const ListRun run = runPageLists(inv, pageCount, [&](const char *list, bool firstCall, ProgressCallback progress) {
         return PDF2TXT(doc, list, staged.path().c_str(), !firstCall || appendFirst, progress);
     });
+    const std::string leftOut = pagesLeftOut(inv, input, doc, run, "; nothing written");
     ClosePDF(doc);
-    return listRunStatus(run, &staged, "cannot write " + output);
+    return listRunStatus(run, &staged, leftOut.empty() ? "cannot write " + output : leftOut);
 }
 
 } // namespace

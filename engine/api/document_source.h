@@ -8,16 +8,14 @@
 #ifndef VELQUIN_ENGINE_API_DOCUMENT_SOURCE_H
 #define VELQUIN_ENGINE_API_DOCUMENT_SOURCE_H
 
-#include <sys/types.h>
-
 #include <atomic>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/file_watch.h"
 #include "pubsec/encryption_copy.h"
 
 class PDFDoc;
@@ -46,6 +44,11 @@ public:
     // poppler opened may be another file, and no copy is made.
     void confirm(const std::string &path);
 
+    // Whether the file was written over in place since the document was opened: pages read
+    // after that may come out empty or cut short. False when it cannot be told (the name
+    // named another file by the time the document was opened).
+    bool writtenOver() const { return file_.written(); }
+
     // Set by poppler (through noteRepair) when the caller's document was repaired.
     const std::shared_ptr<std::atomic<bool>> &repaired() const { return repaired_; }
 
@@ -57,13 +60,7 @@ public:
     void give(WatchedDocument copy);
 
 private:
-    bool unchanged() const;
-
-    int fd_ = -1;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
-    off_t size_ = 0;
-    timespec modified_{}, changed_{};
+    platform::FileWatch file_;
     std::shared_ptr<std::atomic<bool>> repaired_ = std::make_shared<std::atomic<bool>>(false);
     std::mutex mutex_;
     std::vector<WatchedDocument> spare_;

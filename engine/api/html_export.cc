@@ -98,9 +98,10 @@ int exportHtml(VqHandle handle, const char *pageList, const Char *path, int flow
         device = std::make_unique<HtmlPosOutputDev>(path, perPageFiles);
     if (!device->isOk())
         return kFailed;
-    displayPageList(doc, device.get(), pages.data(), count, kHtmlDpi, progress);
+    const PagesLeftOut leftOut = displayPageList(doc, device.get(), pages.data(), count, kHtmlDpi, progress);
     const bool written = device->finish();
-    return written && device->isOk() ? 0 : kFailed; // a page file could not be opened or written
+    // A page file could not be opened or written, or a listed page was left out.
+    return written && device->isOk() && leftOut.none() ? 0 : kFailed;
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <climits>
 #include <string_view>
 
+#include "engine/api/document_handle.h"
+#include "engine/api/document_source.h"
 #include "engine/devices/output_dev.h"
 
 namespace velquin {
@@ -99,17 +101,33 @@ int parsePageList(PageArray &pages, const char *list)
     return sink.count();
 }
 
-void displayPageList(PDFDoc *doc, OutputDev *device, const int *pages, int count, double dpi, ProgressCallback progress)
+PagesLeftOut::PagesLeftOut(PDFDoc *doc) : source_(documentSource(doc)) { }
+
+bool PagesLeftOut::inputChanged()
 {
+    changed_ = changed_ || (source_ && source_->writtenOver());
+    return changed_;
+}
+
+PagesLeftOut displayPageList(PDFDoc *doc, OutputDev *device, const int *pages, int count, double dpi, ProgressCallback progress)
+{
+    PagesLeftOut leftOut(doc);
     const int pageCount = doc->getNumPages();
     for (int i = 1; i <= count; ++i) {
         const int page = pages[i - 1];
         if (page < 1 || page > pageCount)
             continue;
         if (progress && progress(1, count, i) == 0)
-            return;
-        doc->displayPage(device, page, dpi, dpi, 0, false, true, false);
+            break;
+        const bool loaded = doc->getPage(page) != nullptr;
+        if (loaded)
+            doc->displayPage(device, page, dpi, dpi, 0, false, true, false);
+        if (leftOut.inputChanged())
+            break;
+        if (!loaded)
+            leftOut.unreadable();
     }
+    return leftOut;
 }
 
 } // namespace velquin

@@ -7,6 +7,7 @@
 #define VELQUIN_ENGINE_API_PAGE_LIST_H
 
 #include <array>
+#include <memory>
 
 #include "velquin.h"
 
@@ -14,6 +15,7 @@ class PDFDoc;
 
 namespace velquin {
 
+class DocumentSource;
 class OutputDev;
 
 // Most page numbers a list holds once its ranges are expanded.
@@ -37,11 +39,32 @@ using PageArray = std::array<int, kPageListCapacity>;
 // loop skips them.
 int parsePageList(PageArray &pages, const char *list);
 
+// What a list conversion left out of the listed pages, besides a stop.
+class PagesLeftOut {
+public:
+    explicit PagesLeftOut(PDFDoc *doc);
+    // After each listed page, read or not: whether the document's file has been written over
+    // in place since it was opened, so that this page and the later ones cannot be trusted
+    // (they may read as empty or cut short); the conversion stops there, without this page.
+    bool inputChanged();
+    // A listed page that the page tree does not yield: left out, the conversion goes on.
+    void unreadable() { ++unreadable_; }
+    // Whether every listed page up to where the loop ended was converted.
+    bool none() const { return !changed_ && unreadable_ == 0; }
+    bool changed() const { return changed_; }
+
+private:
+    std::shared_ptr<DocumentSource> source_;
+    bool changed_ = false;
+    int unreadable_ = 0;
+};
+
 // Interprets the listed pages onto the device, in list order. For each position i (1-based) of
 // a page that exists, calls progress(1, count, i) first when it is given, and stops when it
 // returns 0; entries below 1 or past the last page are skipped without a call. Each page is
-// shown at `dpi` in both directions, unrotated, cropped to its crop box.
-void displayPageList(PDFDoc *doc, OutputDev *device, const int *pages, int count, double dpi, ProgressCallback progress);
+// shown at `dpi` in both directions, unrotated, cropped to its crop box. Returns the pages left
+// out: those poppler cannot load, and a stop after the page where the input was written over.
+PagesLeftOut displayPageList(PDFDoc *doc, OutputDev *device, const int *pages, int count, double dpi, ProgressCallback progress);
 
 } // namespace velquin
 

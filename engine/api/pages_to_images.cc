@@ -22,6 +22,7 @@
 #include "engine/api/memory_limit.h"
 #include "engine/api/page_pipeline.h"
 #include "engine/api/page_geometry.h"
+#include "engine/api/page_list.h"
 #include "engine/settings/engine_settings.h"
 #include "imaging/image.h"
 #include "imaging/tiff_writer.h"
@@ -363,10 +364,13 @@ int renderPages(PDFDoc *doc, const RunOptions &o, const PageFormat &f, int first
                 return [renderer, &o, &f, first, onWorker](int job) { return preparePage(*renderer, o, f, first + job, onWorker); };
             },
             std::move(pages), last);
+        PagesLeftOut leftOut(doc);
         for (int page = first; page <= last; ++page) {
             if (multi.failed() || !startPage(o, writer, first, last, page))
                 break;
             PreparedPage p = pipeline.take(page - first);
+            if (leftOut.inputChanged())
+                break; // this page and the later ones may read as blank or cut short
             if (!p.counted)
                 continue;
             ++result;

@@ -79,15 +79,19 @@ int exportRtf(VqHandle handle, const char *pageList, const std::string &path, Rt
     const auto device = std::make_unique<RtfOutputDev>();
     PageArray pages;
     const int count = parsePageList(pages, pageList);
+    bool inputChanged = false;
     if (device->isOk()) {
-        displayPageList(doc, device.get(), pages.data(), count, kRtfDpi, progress);
-        result = 0;
+        const PagesLeftOut leftOut = displayPageList(doc, device.get(), pages.data(), count, kRtfDpi, progress);
+        inputChanged = leftOut.changed();
+        result = leftOut.none() ? 0 : kFailed;
     }
 
-    // Success means a document was written: without a converted page (none listed in the
-    // document, none that poppler could read, a stop before the first) the file is not
-    // touched, and a file that cannot be opened or written whole is a failure too.
-    platform::OwnedFile file = document->first_page ? openOutput(path, mode) : nullptr;
+    // Success means a document of every listed page was written: without a converted page
+    // (none listed in the document, none that poppler could read, a stop before the first) or
+    // when the input was written over while it was read, the file is not touched; the pages
+    // converted are written when others could not be read, and a file that cannot be opened
+    // or written whole is a failure too.
+    platform::OwnedFile file = document->first_page && !inputChanged ? openOutput(path, mode) : nullptr;
     if (!file)
         result = kFailed;
     else if (rtf_document_write(document.get(), file.get(), kWriteMode, progress) != RTF_OK)

@@ -41,9 +41,16 @@ void appendUnits(void *text, const char16_t *units, int count)
     static_cast<std::u16string *>(text)->append(units, static_cast<size_t>(count));
 }
 
+// One page's text, or none when the page tree does not yield the page.
+struct PageText {
+    bool loaded = false;
+    std::u16string units;
+};
+
 // The listed pages' text, interpreted ahead on worker threads when there are workers and they
 // pay (page_pipeline.h), appended here in list order, with the progress calls of
-// displayPageList.
+// displayPageList. A page is written only once its text is known to come from the file as it
+// was opened; the pages poppler cannot load are left out.
 int exportPages(PDFDoc *doc, const std::string &utf8Path, const PageArray &pages, int count, ProgressCallback progress, int threads)
 {
     platform::OwnedFile file(std::fopen(utf8Path.c_str(), "a+b"));
@@ -57,16 +64,19 @@ int exportPages(PDFDoc *doc, const std::string &utf8Path, const PageArray &pages
             listed.push_back(pages[i]);
             lastPage = pages[i] > lastPage ? pages[i] : lastPage;
         }
+    PagesLeftOut leftOut(doc);
     {
-        PagePipeline<std::u16string> pipeline(
+        PagePipeline<PageText> pipeline(
             doc, static_cast<int>(listed.size()), threads,
             [&listed](PDFDoc *d, StopFlag &stop) {
                 auto text = std::make_shared<std::u16string>();
                 auto device = std::make_shared<TextOutputDev>(appendUnits, text.get(), false, false);
                 return [d, &stop, &listed, text, device](int job) {
+                    if (!d->getPage(listed[job]))
+                        return PageText{};
                     text->clear();
                     d->displayPage(device.get(), listed[job], kTextDpi, kTextDpi, 0, false, true, false, stopRequested, &stop);
-                    return *text;
+                    return PageText{true, *text};
                 };
             },
             {}, lastPage);
@@ -76,11 +86,16 @@ int exportPages(PDFDoc *doc, const std::string &utf8Path, const PageArray &pages
                 continue;
             if (progress && progress(1, count, i) == 0)
                 break;
-            const std::u16string text = pipeline.take(job++);
-            writeUtf16LeUnits(file.get(), text.data(), static_cast<int>(text.size()));
+            const PageText page = pipeline.take(job++);
+            if (leftOut.inputChanged())
+                break;
+            if (!page.loaded)
+                leftOut.unreadable();
+            else
+                writeUtf16LeUnits(file.get(), page.units.data(), static_cast<int>(page.units.size()));
         }
     }
-    return platform::close_written_file(file.release()) ? 0 : kFailed;
+    return platform::close_written_file(file.release()) && leftOut.none() ? 0 : kFailed;
 }
 
 // `named`: the caller gave a file name (`utf8Path` is empty for none).

@@ -266,14 +266,16 @@ TEST_F(PipelineExports, WorkersReadTheFileTheCallerOpened)
     const struct {
         const char *name;
         std::function<void()> change;
+        bool convertsNothing; // the export notices the change at its first page
     } changes[] = {
         {"another file renamed over its name",
          [&] {
              std::filesystem::copy_file(other, opened + ".new");
              std::filesystem::rename(opened + ".new", opened);
-         }},
-        {"its file removed", [&] { std::filesystem::remove(opened); }},
-        {"its file written over in place", [&] { testpdf::writeFile(opened, testpdf::readFile(other)); }},
+         },
+         false},
+        {"its file removed", [&] { std::filesystem::remove(opened); }, false},
+        {"its file written over in place", [&] { testpdf::writeFile(opened, testpdf::readFile(other)); }, true},
     };
     for (const auto &change : changes)
         for (const char *name : {"text", "png"}) {
@@ -283,7 +285,10 @@ TEST_F(PipelineExports, WorkersReadTheFileTheCallerOpened)
                 return runExport(opened, nullptr, exportCase(name), workers, 0, change.change);
             };
             const ExportRun single = run("1");
-            EXPECT_FALSE(single.files.empty());
+            if (change.convertsNothing)
+                EXPECT_EQ(single.result, -1);
+            else
+                EXPECT_FALSE(single.files.empty());
             expectSameRun(run("4"), single);
         }
     // The caller's document reads its own file to the end when it is replaced by name.

@@ -10,27 +10,17 @@
 #include "platform/text_encoding.h"
 #include "scoped_document.h"
 #include "temp_dir.h"
+#include "text_fixtures.h"
 #include "velquin.h"
 
 namespace {
 
 const std::string kMark("\xFF\xFE", 2);
 
-// UTF-16LE bytes of ASCII text.
-std::string le(const std::string &ascii)
-{
-    std::string bytes;
-    for (char c : ascii) {
-        bytes += c;
-        bytes += '\0';
-    }
-    return bytes;
-}
-
 // What one page holding the line "page N" writes.
 std::string pageText(int n)
 {
-    return le("page " + std::to_string(n) + "\r\n\r\n\r\n");
+    return testpdf::utf16LeBytes("page " + std::to_string(n) + "\r\n\r\n\r\n");
 }
 
 int callsSeen = 0;
@@ -210,7 +200,7 @@ TEST(TextExportDocuments, PagesWithoutText)
     ASSERT_GT(doc, 0);
     EXPECT_EQ(PDF2TXT(doc, "1-3", dir.file("out.txt").c_str(), 0, nullptr), 0);
     doc.reset();
-    EXPECT_EQ(testpdf::readFile(dir.file("out.txt")), kMark + le("\r\n\r\n\r\n"));
+    EXPECT_EQ(testpdf::readFile(dir.file("out.txt")), kMark + testpdf::utf16LeBytes("\r\n\r\n\r\n"));
 }
 
 } // namespace

@@ -78,6 +78,16 @@ std::string UnicodeFont::line(double size, double x, double y, const std::u32str
     return "BT /U " + std::to_string(size) + " Tf " + std::to_string(x) + " " + std::to_string(y) + " Td " + show(text) + " Tj ET\n";
 }
 
+std::string utf16LeBytes(const std::string &ascii)
+{
+    std::string bytes;
+    for (char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
 std::u16string utf16LeUnits(const std::string &bytes)
 {
     std::u16string units;

@@ -29,6 +29,9 @@ private:
     int object_;
 };
 
+// The UTF-16LE bytes of ASCII text, as the text export writes it.
+std::string utf16LeBytes(const std::string &ascii);
+
 // The 16-bit units of UTF-16LE bytes (an odd final byte is ignored).
 std::u16string utf16LeUnits(const std::string &bytes);
 

@@ -1,6 +1,6 @@
 // Runs that write no document say why in one line: a command never writes over the document
-// it reads, and the RTF command tells a list without pages from pages it cannot read and from
-// an output it cannot write.
+// it reads, and the RTF command tells a document without pages from pages it cannot read and
+// from an output it cannot write.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,7 +66,7 @@ TEST(CliRtf, RunsThatWriteNoDocumentFailWithTheirReason)
         std::string message;
     } cases[] = {
         {q(dir.file("none.pdf")) + " " + q(out), dir.file("none.pdf") + " has no pages"},
-        {q(dir.file("broken.pdf")) + " " + q(out), "no listed page of " + dir.file("broken.pdf") + " could be read"},
+        {q(dir.file("broken.pdf")) + " " + q(out), "page 1 cannot be read; nothing written"},
         {q(kSample) + " " + q(dir.file("no/out.rtf")),
          "cannot write " + dir.file("no/out.rtf") + ": the folder " + dir.file("no") + " does not exist"},
         {q(kSample) + " /dev/full --pages 1", "cannot write /dev/full"},
