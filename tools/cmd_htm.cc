@@ -92,12 +92,18 @@ bool isFolder(const std::string &path)
 int runOneFile(const Invocation &inv, VqHandle doc, const std::string &output)
 {
     StagedOutput staged;
-    if (!staged.stage(output, inv.has("append"))) {
+    if (!staged.stage(output, inv.has("append"), "", true)) {
         complain(staged.problem());
         return closeWith(doc, kExitFailed);
     }
-    const std::string images = folderOf(staged.target()) + "/Images";
+    // The export appends: a file written in place starts empty unless appended to.
     struct stat st;
+    if (staged.inPlace() && !inv.has("append") && stat(staged.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        truncate(staged.path().c_str(), 0) != 0) {
+        complain("cannot write " + output);
+        return closeWith(doc, kExitFailed);
+    }
+    const std::string images = folderOf(staged.path()) + "/Images";
     const bool imagesBefore = lstat(images.c_str(), &st) == 0;
     const ListRun run = runPageLists(inv, GetPageCount(doc), [&](const char *list, bool, ProgressCallback progress) {
         return PDF2HTM(doc, list, staged.path().c_str(), 0, 0, progress);
@@ -123,6 +129,10 @@ int runHtm(const Invocation &inv)
     if (!isFolder(folderOf(output))) {
         complain("cannot write " + output + ": the folder " + folderOf(output) + " does not exist");
         return closeWith(doc, kExitFailed);
+    }
+    if ((flow || perPage) && isStandardOutput(output)) {
+        complain("- (standard output) takes one file: not with --flow or --per-page");
+        return closeWith(doc, kExitUsage);
     }
     if (!inv.has("pages") && pageCount > kListCapacity && !flow && !perPage) {
         // Several calls would stack several documents in the one file.

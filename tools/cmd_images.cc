@@ -12,6 +12,7 @@
 #include "cli.h"
 #include "commands.h"
 #include "staged_output.h"
+#include "stop_signals.h"
 
 namespace cli {
 
@@ -83,6 +84,10 @@ bool readOptions(const Invocation &inv, ImageRun *run)
         return false;
     run->multi = inv.has("multipage");
     run->prefix = inv.get("prefix");
+    if (run->prefix.find('/') != std::string::npos) {
+        complain("--prefix takes the start of a file name, not a folder: '" + run->prefix + "'");
+        return false;
+    }
     if (run->multi && inv.command == "tif" && !inv.has("prefix"))
         run->prefix = inputStem(inv.args.at(0));
     run->grey = inv.has("grey");
@@ -258,6 +263,15 @@ bool clampRange(const Invocation &inv, const ImageRun &run, int pageCount, Range
     return false;
 }
 
+// Whether a page of the range may be written; a run without one makes nothing.
+bool anyPageFits(VqHandle doc, const std::string &command, const ImageRun &run, Range range)
+{
+    for (int page = range.first; page <= range.last; ++page)
+        if (pageFault(doc, page, command, run) == PageFault::None)
+            return true;
+    return false;
+}
+
 // The files the run would write, to be checked against the input.
 std::vector<std::string> outputsOf(const Invocation &inv, const std::string &dir, const ImageRun &run, Range range)
 {
@@ -292,6 +306,11 @@ int runImages(const Invocation &inv)
         return closeWith(doc, kExitUsage);
     if (complainIfInput(inv, outputsOf(inv, dir, run, range)))
         return closeWith(doc, kExitFailed);
+    if (!anyPageFits(doc, inv.command, run, range)) {
+        for (int page = range.first; page <= range.last; ++page)
+            reportFault(pageFault(doc, page, inv.command, run), page, run);
+        return closeWith(doc, kExitFailed);
+    }
     // The export makes the folder too (its last component only), but the multi-page file is
     // staged in it first.
     if (!isFolder(dir) && mkdir(dir.c_str(), 0777) != 0) {
@@ -317,14 +336,18 @@ int runImages(const Invocation &inv)
     shownProgress = progressCallback();
     reachedPage = range.first - 1;
     const int result = convert(inv.command, doc, dir, exported, trackProgress);
-    const bool stopped = finishProgress();
+    const bool stopped = finishProgress() || terminatingSignal();
     int status = kExitFailed;
-    if (result == -1 && !stopped && reachedPage < range.first) // nothing attempted
+    if (result == -1 && !stopped && reachedPage < range.first) { // nothing attempted
         complain("cannot write images into " + dir);
-    else if (multi)
+    } else if (multi && terminatingSignal()) {
+        staged.discard();
+        status = stoppedWithoutOutput();
+    } else if (multi) {
         status = finishMultiPage(inv, doc, dir, run, range, staged, result, stopped);
-    else
+    } else {
         status = finishPageFiles(inv, doc, dir, run, range, result, stopped);
+    }
     return closeWith(doc, status);
 }
 

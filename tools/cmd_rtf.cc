@@ -6,6 +6,7 @@
 #include "cli.h"
 #include "commands.h"
 #include "staged_output.h"
+#include "stop_signals.h"
 #include "platform/text_encoding.h"
 
 namespace cli {
@@ -14,7 +15,8 @@ namespace {
 
 // The export calls back twice a page: while it converts the pages, with their positions in the
 // list, and again from 1 while it writes the document. Which of the two it got to tells why a
-// run that wrote nothing failed.
+// run that wrote nothing failed. Ctrl-C stops the converting only: the pages converted by then
+// are all written.
 ProgressCallback shownProgress = nullptr;
 int lastPosition = 0;
 bool converting = false, writing = false;
@@ -25,7 +27,8 @@ int VELQUIN_CALL watchProgress(int first, int last, int current)
         writing = true;
     converting = true;
     lastPosition = current;
-    return shownProgress(first, last, current);
+    const int go = shownProgress(first, last, current);
+    return writing && !terminatingSignal() ? 1 : go;
 }
 
 int runRtf(const Invocation &inv)
@@ -53,13 +56,13 @@ int runRtf(const Invocation &inv)
     const int result = PDF2RTFW(doc, list.c_str(), wide.c_str(), watchProgress);
     const bool stopped = finishProgress();
     ClosePDF(doc);
+    if (terminatingSignal() || (result != 0 && stopped && !writing)) {
+        staged.discard();
+        return stoppedWithoutOutput();
+    }
     if (result != 0) {
         const bool unwritable = writing || access(staged.path().c_str(), W_OK) != 0;
         staged.discard();
-        if (stopped && !writing) {
-            complain("stopped before the first page; nothing written");
-            return kExitStopped;
-        }
         if (unwritable)
             complain("cannot write " + output);
         else
