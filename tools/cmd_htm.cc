@@ -92,7 +92,7 @@ bool isFolder(const std::string &path)
 int runOneFile(const Invocation &inv, VqHandle doc, const std::string &output)
 {
     StagedOutput staged;
-    if (!staged.stage(output, inv.has("append"), "", true)) {
+    if (!staged.stage(output, inv.has("append"), "", StandardOutput::WithImages)) {
         complain(staged.problem());
         return closeWith(doc, kExitFailed);
     }
@@ -175,7 +175,8 @@ const Command htmCommand = {
     .minArgs = 2,
     .maxArgs = 2,
     .run = runHtm,
-    .summary = "Writes the pages as HTML, with their images in the Images folder beside OUTPUT.html.",
+    .summary = "Writes the pages as HTML, with their images in the Images folder beside OUTPUT.html (- for standard output,\n"
+               "one file, with the Images folder in the current folder).",
 };
 
 } // namespace cli

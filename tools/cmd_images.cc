@@ -33,10 +33,26 @@ bool isFolder(const std::string &path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool isFile(const std::string &path, bool nonEmpty)
+// A page file as it is: the run wrote it when it is there, not empty, and not the file it was
+// before (a page that cannot be written leaves the earlier file of its name).
+struct FileState {
+    bool regular = false;
+    struct stat st = {};
+};
+
+FileState fileState(const std::string &path)
 {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (!nonEmpty || st.st_size > 0);
+    FileState f;
+    f.regular = stat(path.c_str(), &f.st) == 0 && S_ISREG(f.st.st_mode);
+    return f;
+}
+
+bool writtenOver(const FileState &before, const FileState &after)
+{
+    return after.regular && after.st.st_size > 0 &&
+        (!before.regular || before.st.st_dev != after.st.st_dev || before.st.st_ino != after.st.st_ino ||
+         before.st.st_mtim.tv_sec != after.st.st_mtim.tv_sec || before.st.st_mtim.tv_nsec != after.st.st_mtim.tv_nsec ||
+         before.st.st_size != after.st.st_size);
 }
 
 std::string pageFile(const std::string &dir, const ImageRun &run, int page, const char *ext)
@@ -182,11 +198,12 @@ struct Range {
 
 // One file a page: the pages reached without a file are explained by the limits, or counted
 // as not written.
-int finishPageFiles(const Invocation &inv, VqHandle doc, const std::string &dir, const ImageRun &run, Range range, int result, bool stopped)
+int finishPageFiles(const Invocation &inv, VqHandle doc, const std::string &dir, const ImageRun &run, Range range,
+                    const std::vector<FileState> &before, int result, bool stopped)
 {
     int written = 0, faults = 0, unexplained = 0;
     for (int page = range.first; page <= reachedPage; ++page) {
-        if (isFile(pageFile(dir, run, page, inv.command.c_str()), true))
+        if (writtenOver(before[page - range.first], fileState(pageFile(dir, run, page, inv.command.c_str()))))
             ++written;
         else if (reportFault(pageFault(doc, page, inv.command, run), page, run))
             ++faults;
@@ -333,6 +350,9 @@ int runImages(const Invocation &inv)
         else
             staged.discard();
     }
+    std::vector<FileState> before;
+    for (int page = range.first; !multi && page <= range.last; ++page)
+        before.push_back(fileState(pageFile(dir, run, page, inv.command.c_str())));
     shownProgress = progressCallback();
     reachedPage = range.first - 1;
     const int result = convert(inv.command, doc, dir, exported, trackProgress);
@@ -346,7 +366,7 @@ int runImages(const Invocation &inv)
     } else if (multi) {
         status = finishMultiPage(inv, doc, dir, run, range, staged, result, stopped);
     } else {
-        status = finishPageFiles(inv, doc, dir, run, range, result, stopped);
+        status = finishPageFiles(inv, doc, dir, run, range, before, result, stopped);
     }
     return closeWith(doc, status);
 }
@@ -357,7 +377,7 @@ const std::vector<OptionInfo> kPlainOptions = {
     {"ydpi", true, "N", "vertical resolution (default: --dpi)"},
     {"first", true, "N", "first page (default 1)"},
     {"last", true, "N", "last page (default: the document's last)"},
-    {"prefix", true, "P", "file names start with P: OUTDIR/P0001.EXT (default: none)"},
+    {"prefix", true, "P", "file names start with P, which holds no /: OUTDIR/P0001.EXT (default: none)"},
 };
 
 std::vector<OptionInfo> withOptions(std::vector<OptionInfo> extra)

@@ -45,7 +45,8 @@ int runRtf(const Invocation &inv)
     if (!inv.has("pages") && pageCount > kListCapacity)
         complain("converting the first " + std::to_string(kListCapacity) + " pages; give --pages for others");
     StagedOutput staged;
-    if (!staged.stage(output, false)) {
+    // The document is written when the pages are converted: standard output gets it whole.
+    if (!staged.stage(output, false, "", StandardOutput::Whole)) {
         complain(staged.problem());
         return closeWith(doc, kExitFailed);
     }
@@ -89,7 +90,7 @@ const Command rtfCommand = {
     .minArgs = 2,
     .maxArgs = 2,
     .run = runRtf,
-    .summary = "Writes the pages as one RTF document, replacing OUTPUT.rtf.",
+    .summary = "Writes the pages as one RTF document, replacing OUTPUT.rtf (- for standard output).",
 };
 
 } // namespace cli

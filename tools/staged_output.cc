@@ -22,10 +22,10 @@ StagedOutput::~StagedOutput()
     discard();
 }
 
-bool StagedOutput::stage(const std::string &output, bool keepContent, const std::string &extension, bool besideOutput)
+bool StagedOutput::stage(const std::string &output, bool keepContent, const std::string &extension, StandardOutput use)
 {
     if (isStandardOutput(output))
-        return stageStandardOutput(keepContent, extension, besideOutput);
+        return stageStandardOutput(keepContent, extension, use);
     output_ = staged_ = output;
     struct stat st;
     existed_ = lstat(output.c_str(), &st) == 0;
@@ -89,7 +89,7 @@ bool StagedOutput::lockOutput()
     }
 }
 
-bool StagedOutput::stageStandardOutput(bool keepContent, const std::string &extension, bool besideOutput)
+bool StagedOutput::stageStandardOutput(bool keepContent, const std::string &extension, StandardOutput use)
 {
     output_ = "standard output";
     existed_ = keepContent; // appended to what the stream already holds: no new header
@@ -98,13 +98,13 @@ bool StagedOutput::stageStandardOutput(bool keepContent, const std::string &exte
         problem_ = "cannot write standard output";
         return false;
     }
-    if (!besideOutput && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+    if (use == StandardOutput::Streamed && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
         staged_ = "/dev/stdout"; // a stream: written as the pages come
         return true;
     }
     // A file the shell opened (perhaps to append) or a socket: written through the descriptor.
     const char *tmp = std::getenv("TMPDIR");
-    const std::string folder = besideOutput ? "." : tmp && *tmp ? tmp : "/tmp";
+    const std::string folder = use == StandardOutput::WithImages ? "." : tmp && *tmp ? tmp : "/tmp";
     const int fd = velquin::platform::create_temporary(folder, extension, 0600, &staged_);
     if (fd < 0) {
         problem_ = "cannot write standard output: no temporary file can be made in " + folder;

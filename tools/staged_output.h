@@ -19,6 +19,14 @@ inline bool isStandardOutput(const std::string &output)
     return output == "-";
 }
 
+// How a run writes standard output.
+enum class StandardOutput {
+    Streamed, // a pipe or a terminal as the pages come; anything else through a temporary file
+    Whole, // through a temporary file, copied when the run ends
+    WithImages, // the same, the temporary file in the current folder, where the export puts
+    // the files it writes beside its output
+};
+
 class StagedOutput {
 public:
     StagedOutput() = default;
@@ -31,11 +39,10 @@ public:
     // names), ending in `extension`, with the mode and owner of the file it replaces; with
     // `keepContent` it starts as a copy of that file. An output that is no regular file (a
     // device, a pipe), has other hard links or an owner the run cannot keep, or whose folder
-    // takes no new file, is written in place, as editors do. "-" is standard output: a pipe or
-    // a terminal is written as it comes, unless `besideOutput`; else the temporary file, made
-    // in the current folder when `besideOutput` (files the export writes beside it go there),
-    // is copied to it. False, with problem(), when nothing can be written.
-    bool stage(const std::string &output, bool keepContent, const std::string &extension = "", bool besideOutput = false);
+    // takes no new file, is written in place, as editors do. "-" is standard output, written
+    // as `use` says. False, with problem(), when nothing can be written.
+    bool stage(const std::string &output, bool keepContent, const std::string &extension = "",
+               StandardOutput use = StandardOutput::Streamed);
     // Why stage failed, in words for the user.
     const std::string &problem() const { return problem_; }
     // The file the run replaces (a symbolic link's target).
@@ -52,7 +59,7 @@ public:
     void discard();
 
 private:
-    bool stageStandardOutput(bool keepContent, const std::string &extension, bool besideOutput);
+    bool stageStandardOutput(bool keepContent, const std::string &extension, StandardOutput use);
     bool lockOutput();
     bool makeTemporary(const std::string &folder, const std::string &extension, bool keepContent);
     bool copyToStandardOutput();

@@ -8,6 +8,7 @@
 
 #include "pdf_builder.h"
 #include "temp_dir.h"
+#include "text_fixtures.h"
 
 using ::testing::HasSubstr;
 
@@ -22,23 +23,11 @@ std::string q(const std::string &s)
     return "'" + s + "'";
 }
 
-// Pages full of short lines, slow enough to convert that a signal comes in the middle.
+// Slow enough to convert that a signal comes in the middle.
 std::string longDocument(const TempDir &dir)
 {
-    PdfBuilder b;
-    const int font = b.standardFont("Helvetica");
-    std::string content = "BT /F1 5 Tf 20 780 Td 6 TL\n";
-    for (int line = 0; line < 120; ++line)
-        content += "(Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu) '\n";
-    content += "ET\n";
-    for (int page = 0; page < 400; ++page) {
-        PageContent p;
-        p.content = content;
-        p.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
-        b.addPage(p);
-    }
     const std::string path = dir.file("long.pdf");
-    return b.write(path) ? path : "";
+    return writeLinesDocument(path, 400, 120) ? path : "";
 }
 
 struct Stopped {
@@ -59,10 +48,7 @@ Stopped runAndSignal(const TempDir &dir, const std::string &args, const char *si
 
 bool temporaryLeft(const TempDir &dir)
 {
-    for (const auto &e : std::filesystem::recursive_directory_iterator(dir.path()))
-        if (e.path().filename().string().rfind(".velquin-", 0) == 0)
-            return true;
-    return false;
+    return nameBelow(dir.path(), ".velquin-");
 }
 
 TEST(CliStops, CtrlCKeepsThePagesConvertedSoFar)
