@@ -175,8 +175,8 @@ const Command htmCommand = {
     .minArgs = 2,
     .maxArgs = 2,
     .run = runHtm,
-    .summary = "Writes the pages as HTML, with their images in the Images folder beside OUTPUT.html (- for standard output,\n"
-               "one file, with the Images folder in the current folder).",
+    .summary = "Writes the pages as HTML, with their images in the Images folder beside OUTPUT.html.\n"
+               "- as OUTPUT.html writes the one file to standard output, the Images folder in the current folder.",
 };
 
 } // namespace cli

@@ -90,7 +90,8 @@ const Command rtfCommand = {
     .minArgs = 2,
     .maxArgs = 2,
     .run = runRtf,
-    .summary = "Writes the pages as one RTF document, replacing OUTPUT.rtf (- for standard output).",
+    .summary = "Writes the pages as one RTF document, replacing OUTPUT.rtf;\n"
+               "- as OUTPUT.rtf writes it to standard output.",
 };
 
 } // namespace cli
