@@ -23,8 +23,8 @@ int create_temporary(const std::string &folder, const std::string &suffix, unsig
 // content until the new one is whole: named .velquin-XXXXXX followed by `suffix`, with the
 // mode and owner of the file it replaces, or a new file's mode (0666 less the umask). Returns
 // its descriptor, or -1 when the target is to be written in place, as editors do: it is no
-// regular file (a device, a pipe, a symbolic link), has other hard links, its owner cannot be
-// kept, or no file can be made in its folder.
+// regular file (a device, a pipe, a symbolic link), has other hard links, the caller may not
+// write it, its owner cannot be kept, or no file can be made in its folder.
 int open_replacement(const std::string &target, const std::string &suffix, std::string *temporary);
 
 class WholeFile {
