@@ -40,6 +40,10 @@ bool StagedOutput::stage(const std::string &output, bool keepContent, const std:
             problem_ = "cannot write " + output + ": it is a folder";
             return false;
         }
+        // A named pipe is held open for the run (once a reader comes), so that its reader sees
+        // one stream however often the export opens it.
+        if (S_ISFIFO(st.st_mode))
+            held_ = open(output_.c_str(), O_WRONLY | O_CLOEXEC);
         return true;
     }
     if (existed_)
@@ -80,7 +84,7 @@ bool StagedOutput::lockOutput()
         struct stat held, named;
         if (locked == 0 && fstat(fd, &held) == 0 && stat(output_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino) {
-            lock_ = fd;
+            held_ = fd;
             return true;
         }
         close(fd);
@@ -143,7 +147,7 @@ bool StagedOutput::commit()
     }
     temporary_ = false;
     setStagedFile("");
-    unlock();
+    release();
     return true;
 }
 
@@ -153,14 +157,14 @@ void StagedOutput::discard()
         unlink(staged_.c_str());
     temporary_ = false;
     setStagedFile("");
-    unlock();
+    release();
 }
 
-void StagedOutput::unlock()
+void StagedOutput::release()
 {
-    if (lock_ >= 0)
-        close(lock_);
-    lock_ = -1;
+    if (held_ >= 0)
+        close(held_);
+    held_ = -1;
 }
 
 } // namespace cli

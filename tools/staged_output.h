@@ -63,11 +63,11 @@ private:
     bool lockOutput();
     bool makeTemporary(const std::string &folder, const std::string &extension, bool keepContent);
     bool copyToStandardOutput();
-    void unlock();
+    void release();
 
     std::string output_, staged_, problem_;
     bool temporary_ = false, existed_ = false, toStandardOutput_ = false;
-    int lock_ = -1; // the output, locked while the run writes it
+    int held_ = -1; // the output while the run writes it: locked, or a named pipe kept open
 };
 
 } // namespace cli

@@ -325,6 +325,14 @@ TEST(CliOutputs, StandardOutputAndPipes)
         ASSERT_EQ(runCommand("cd " + q(dir.path()) + " && " + kCli + " " + command + " " + q(kSample) + " - >out"), 0);
         EXPECT_TRUE(readFile(dir.file("out")) == readFile(file));
     }
+    // A named pipe's reader gets the whole text as one stream.
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    std::string fromFifo;
+    ASSERT_EQ(
+        runCommand("timeout 60 " + kCli + " txt " + q(kSample) + " " + q(dir.file("fifo")) + " & timeout 60 cat " + q(dir.file("fifo")),
+                   &fromFifo),
+        0);
+    EXPECT_TRUE(fromFifo == readFile(dir.file("file.txt")));
     // Appended to what the shell's file holds: no second byte-order mark.
     ASSERT_TRUE(writeFile(dir.file("out"), "XX"));
     ASSERT_EQ(runCommand(kCli + " txt --append " + q(kSample) + " - >>" + q(dir.file("out"))), 0);
