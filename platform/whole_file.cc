@@ -38,7 +38,7 @@ int open_replacement(const std::string &target, const std::string &suffix, std::
     struct stat st;
     const bool existed = lstat(target.c_str(), &st) == 0;
     // A file the caller may not write is not replaced either: writing it in place fails.
-    if (existed && (!S_ISREG(st.st_mode) || st.st_nlink > 1 || access(target.c_str(), W_OK) != 0))
+    if (existed && (!S_ISREG(st.st_mode) || st.st_nlink > 1 || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
         return -1;
     // A new file is given 0666 for the umask (and a default ACL) to reduce; a replaced file's
     // mode is set exactly once the owner is settled, as a change of owner clears set-ID bits.
@@ -69,6 +69,7 @@ bool WholeFile::open(const std::string &path, const char *mode)
         if (!file_) {
             close(fd);
             unlink(replacement_.c_str());
+            replacement_.clear();
         }
     } else {
         replacement_.clear();
