@@ -313,7 +313,9 @@ TEST(CliOutputs, StandardOutputAndPipes)
         std::string status;
         const std::string run = "timeout 60 " + kCli + " txt " + q(pdf) + " " + output + "; echo $? >" + q(dir.file("status"));
         ASSERT_EQ(runCommand("sh -c " + q("(" + run + ") | head -c 100 >/dev/null")), 0);
-        EXPECT_EQ(readFile(dir.file("status")), "141\n") << "ended by the closed pipe (124: it hung)";
+        // Ended by the closed pipe (SIGPIPE, or a failed write where the signal is ignored);
+        // 124 when it hung.
+        EXPECT_THAT(readFile(dir.file("status")), ::testing::AnyOf("141\n", "1\n"));
     }
     for (const char *command : {"txt", "rtf", "htm"}) {
         SCOPED_TRACE(command);
