@@ -233,6 +233,10 @@ VELQUIN_API int VELQUIN_CALL SetRCPath(const char *path);
  * page turned by its rotation, into one file a page in the folder `outDir`:
  *   "<outDir>/<prefix><page><ext>", the page number in at least four digits ("p0007.png",
  *   "p12345.png"; without a prefix, null or empty, "0007.png"); existing files are replaced.
+ * A page file is written beside its name (".velquin-XXXXXX") and renamed into place when
+ * whole, so a page that cannot be written leaves the earlier file of that name; a file with
+ * other hard links, or one the caller could not replace by a file of the same owner, is
+ * written in place.
  * The folder is created when missing (its last component only: a missing parent fails). The
  * narrow exports take UTF-8 names, the W exports UTF-16 ones (written as UTF-8 on disk).
  *

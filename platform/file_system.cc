@@ -9,6 +9,12 @@
 
 namespace velquin::platform {
 
+std::string folder_of(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 bool path_exists(const std::string &path)
 {
     return !path.empty() && access(path.c_str(), F_OK) == 0;
@@ -23,6 +29,26 @@ bool is_directory(const std::string &path)
 bool make_directory(const std::string &path)
 {
     return !path.empty() && mkdir(path.c_str(), 0777) == 0;
+}
+
+bool copy_contents(int in, int out)
+{
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(out, buf + done, n - done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+    }
 }
 
 bool copy_file(const std::string &from, const std::string &to, bool fail_if_exists)
@@ -41,29 +67,7 @@ bool copy_file(const std::string &from, const std::string &to, bool fail_if_exis
         close(in);
         return false;
     }
-    char buf[1 << 16];
-    bool ok = true;
-    for (;;) {
-        ssize_t n = read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = write(out, buf + done, n - done);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                ok = false;
-                break;
-            }
-            done += w;
-        }
-        if (!ok)
-            break;
-    }
+    bool ok = copy_contents(in, out);
     close(in);
     if (close(out) != 0)
         ok = false;

@@ -11,6 +11,9 @@ namespace velquin::platform {
 // Longest path, in bytes, that the engine's fixed path buffers hold (260 with the zero).
 constexpr size_t kMaxPath = 259;
 
+// The folder part of a path: "." for a bare name, "/" for a name at the root.
+std::string folder_of(const std::string &path);
+
 // Whether anything exists under the path (_access with mode 0).
 bool path_exists(const std::string &path);
 
@@ -19,6 +22,10 @@ bool is_directory(const std::string &path);
 
 // Creates one folder level (CreateDirectory); false when it exists already or cannot be made.
 bool make_directory(const std::string &path);
+
+// Copies what is left to read from one descriptor to another; false on a read or write error
+// (errno says which).
+bool copy_contents(int in, int out);
 
 // Copies a regular file (CopyFile). With fail_if_exists, an existing target is an error.
 bool copy_file(const std::string &from, const std::string &to, bool fail_if_exists);

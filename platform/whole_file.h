@@ -1,5 +1,6 @@
 // A file that is kept only when it was written whole: whatever failed on the way (opening,
-// a write, the flush, the close), no part of it stays behind.
+// a write, the flush, the close), no part of it stays behind, and a file of that name written
+// before stays as it was.
 //
 //   WholeFile file;
 //   if (!file.open(path, "wb")) return false;
@@ -14,6 +15,18 @@
 
 namespace velquin::platform {
 
+// Creates a file of a fresh name, .velquin-XXXXXX followed by `suffix`, in `folder`, with
+// `mode` less the umask; its descriptor (read and write), or -1 with errno.
+int create_temporary(const std::string &folder, const std::string &suffix, unsigned mode, std::string *name);
+
+// Makes a file beside `target` to take its place by rename, so that the target keeps its
+// content until the new one is whole: named .velquin-XXXXXX followed by `suffix`, with the
+// mode and owner of the file it replaces, or a new file's mode (0666 less the umask). Returns
+// its descriptor, or -1 when the target is to be written in place, as editors do: it is no
+// regular file (a device, a pipe, a symbolic link), has other hard links, the caller may not
+// write it, its owner cannot be kept, or no file can be made in its folder.
+int open_replacement(const std::string &target, const std::string &suffix, std::string *temporary);
+
 class WholeFile {
 public:
     WholeFile() = default;
@@ -22,7 +35,8 @@ public:
     // An unfinished file is closed and removed.
     ~WholeFile() { finish(false); }
 
-    // Opens (creates or truncates) the file with an fopen mode; false when it cannot be opened.
+    // Opens the file with an fopen mode that creates or truncates it: a replacement beside
+    // it (open_replacement), else the file itself; false when it cannot be opened.
     bool open(const std::string &path, const char *mode);
     FILE *get() const { return file_; }
     // Closes the file and keeps it when `written` holds and the stream saw no error; else
@@ -31,7 +45,7 @@ public:
 
 private:
     FILE *file_ = nullptr;
-    std::string path_;
+    std::string path_, replacement_; // replacement_ is empty when writing in place
 };
 
 // Opens `path` with "wb", lets `write` fill the stream and keeps the file only when `write`

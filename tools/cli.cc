@@ -14,6 +14,7 @@
 #include "platform/certificate_store.h"
 #include "platform/file_identity.h"
 #include "staged_output.h"
+#include "stop_signals.h"
 
 namespace cli {
 
@@ -93,9 +94,14 @@ VqHandle openInput(const Invocation &inv)
         complain("cannot read " + path);
         return 0;
     }
+    // Only a regular file is read: a pipe or a device may never end.
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        complain(path + " is a folder, not a PDF");
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        const char *kind = S_ISDIR(st.st_mode) ? "a folder"
+            : S_ISFIFO(st.st_mode)             ? "a pipe"
+            : S_ISSOCK(st.st_mode)             ? "a socket"
+                                               : "a device";
+        complain(path + " is " + kind + ", not a PDF");
         return 0;
     }
     if (inv.has("rc"))
@@ -132,17 +138,11 @@ bool complainIfInput(const Invocation &inv, const std::vector<std::string> &outp
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
 bool barShown = false;
-
-void onInterrupt(int)
-{
-    interrupted = 1;
-}
 
 int VELQUIN_CALL reportProgress(int first, int last, int current)
 {
-    if (interrupted)
+    if (stopRequested())
         return 0;
     if (isatty(STDERR_FILENO)) {
         const int total = last - first + 1;
@@ -160,7 +160,7 @@ int VELQUIN_CALL reportProgress(int first, int last, int current)
 
 ProgressCallback progressCallback()
 {
-    std::signal(SIGINT, onInterrupt);
+    beginConversion();
     return reportProgress;
 }
 
@@ -169,8 +169,8 @@ bool finishProgress()
     if (barShown)
         std::fputc('\n', stderr);
     barShown = false;
-    std::signal(SIGINT, SIG_DFL);
-    return interrupted != 0;
+    endConversion();
+    return interruptRequested();
 }
 
 namespace {
@@ -272,6 +272,16 @@ std::string pagesText(int count)
     return std::to_string(count) + (count == 1 ? " page" : " pages");
 }
 
+int stoppedWithoutOutput()
+{
+    if (const int signal = terminatingSignal()) {
+        complain(std::string("ended by ") + (signal == SIGHUP ? "SIGHUP" : "SIGTERM") + "; nothing written");
+        return kExitFailed;
+    }
+    complain("stopped before the first page; nothing written");
+    return kExitStopped;
+}
+
 ListRun runPageLists(const Invocation &inv, int pageCount, const ListConversion &convert)
 {
     shownProgress = progressCallback();
@@ -295,6 +305,11 @@ ListRun runPageLists(const Invocation &inv, int pageCount, const ListConversion 
 
 int listRunStatus(const ListRun &run, StagedOutput *output, const std::string &failure)
 {
+    if (terminatingSignal() || (run.stopped && run.converted == 0)) {
+        if (output)
+            output->discard();
+        return stoppedWithoutOutput();
+    }
     if (run.result != 0) {
         if (output)
             output->discard();

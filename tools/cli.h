@@ -58,7 +58,7 @@ VqHandle openInput(const Invocation &inv);
 bool complainIfInput(const Invocation &inv, const std::vector<std::string> &outputs);
 
 // The progress callback of every conversion: a bar on stderr when stderr is a terminal, and
-// 0 (stop) once Ctrl-C was pressed.
+// 0 (stop) once Ctrl-C was pressed or SIGTERM or SIGHUP came (stop_signals.h).
 ProgressCallback progressCallback();
 // Whether Ctrl-C stopped the conversion; ends the progress bar line either way.
 bool finishProgress();
@@ -94,13 +94,18 @@ struct ListRun {
     bool stopped = false; // Ctrl-C
 };
 
+// A run that a signal stopped before any page, or that SIGTERM or SIGHUP ended: says that
+// nothing was written; the exit status (of Ctrl-C, else of a failure).
+int stoppedWithoutOutput();
+
 // Runs a list conversion with the progress bar: the --pages list in one call when given, else
 // the whole document in calls of at most kListCapacity pages, until a call fails or converts
 // less than it was given.
 ListRun runPageLists(const Invocation &inv, int pageCount, const ListConversion &convert);
 
 // The exit status of a list conversion, with its one-line message: `failure` when the export
-// failed, or the stop. The staged output, when given, is put in place unless the export failed.
+// failed, or the stop. The staged output, when given, is put in place unless the export failed,
+// SIGTERM or SIGHUP ended the run, or Ctrl-C stopped it before the first page.
 int listRunStatus(const ListRun &run, StagedOutput *output, const std::string &failure);
 
 } // namespace cli

@@ -98,12 +98,18 @@ std::string cannotWrite(const std::string &output)
 int runOneFile(const Invocation &inv, const velquin::platform::FileWatch &input, VqHandle doc, const std::string &output)
 {
     StagedOutput staged;
-    if (!staged.stage(output, inv.has("append"))) {
+    if (!staged.stage(output, inv.has("append"), "", StandardOutput::WithImages)) {
         complain(staged.problem());
         return closeWith(doc, kExitFailed);
     }
-    const std::string images = folderOf(staged.target()) + "/Images";
+    // The export appends: a file written in place starts empty unless appended to.
     struct stat st;
+    if (staged.inPlace() && !inv.has("append") && stat(staged.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        truncate(staged.path().c_str(), 0) != 0) {
+        complain("cannot write " + output);
+        return closeWith(doc, kExitFailed);
+    }
+    const std::string images = folderOf(staged.path()) + "/Images";
     const bool imagesBefore = lstat(images.c_str(), &st) == 0;
     const ListRun run = runPageLists(inv, GetPageCount(doc), [&](const char *list, bool, ProgressCallback progress) {
         return PDF2HTM(doc, list, staged.path().c_str(), 0, 0, progress);
@@ -131,6 +137,10 @@ int runHtm(const Invocation &inv)
     if (!isFolder(folderOf(output))) {
         complain("cannot write " + output + ": the folder " + folderOf(output) + " does not exist");
         return closeWith(doc, kExitFailed);
+    }
+    if ((flow || perPage) && isStandardOutput(output)) {
+        complain("- (standard output) takes one file: not with --flow or --per-page");
+        return closeWith(doc, kExitUsage);
     }
     if (!inv.has("pages") && pageCount > kListCapacity && !flow && !perPage) {
         // Several calls would stack several documents in the one file.
@@ -174,7 +184,8 @@ const Command htmCommand = {
     .minArgs = 2,
     .maxArgs = 2,
     .run = runHtm,
-    .summary = "Writes the pages as HTML, with their images in the Images folder beside OUTPUT.html.",
+    .summary = "Writes the pages as HTML, with their images in the Images folder beside OUTPUT.html.\n"
+               "- as OUTPUT.html writes the one file to standard output, the Images folder in the current folder.",
 };
 
 } // namespace cli

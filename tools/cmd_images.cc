@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "pages_left_out.h"
 #include "staged_output.h"
+#include "stop_signals.h"
 
 namespace cli {
 
@@ -33,10 +34,26 @@ bool isFolder(const std::string &path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool isFile(const std::string &path, bool nonEmpty)
+// A page file as it is: the run wrote it when it is there, not empty, and not the file it was
+// before (a page that cannot be written leaves the earlier file of its name).
+struct FileState {
+    bool regular = false;
+    struct stat st = {};
+};
+
+FileState fileState(const std::string &path)
 {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (!nonEmpty || st.st_size > 0);
+    FileState f;
+    f.regular = stat(path.c_str(), &f.st) == 0 && S_ISREG(f.st.st_mode);
+    return f;
+}
+
+bool writtenOver(const FileState &before, const FileState &after)
+{
+    return after.regular && after.st.st_size > 0 &&
+        (!before.regular || before.st.st_dev != after.st.st_dev || before.st.st_ino != after.st.st_ino ||
+         before.st.st_mtim.tv_sec != after.st.st_mtim.tv_sec || before.st.st_mtim.tv_nsec != after.st.st_mtim.tv_nsec ||
+         before.st.st_size != after.st.st_size);
 }
 
 std::string pageFile(const std::string &dir, const ImageRun &run, int page, const char *ext)
@@ -84,6 +101,10 @@ bool readOptions(const Invocation &inv, ImageRun *run)
         return false;
     run->multi = inv.has("multipage");
     run->prefix = inv.get("prefix");
+    if (run->prefix.find('/') != std::string::npos) {
+        complain("--prefix takes the start of a file name, not a folder: '" + run->prefix + "'");
+        return false;
+    }
     if (run->multi && inv.command == "tif" && !inv.has("prefix"))
         run->prefix = inputStem(inv.args.at(0));
     run->grey = inv.has("grey");
@@ -178,11 +199,12 @@ struct Range {
 
 // One file a page: the pages reached without a file are explained by the limits, or counted
 // as not written.
-int finishPageFiles(const Invocation &inv, VqHandle doc, const std::string &dir, const ImageRun &run, Range range, int result, bool stopped)
+int finishPageFiles(const Invocation &inv, VqHandle doc, const std::string &dir, const ImageRun &run, Range range,
+                    const std::vector<FileState> &before, int result, bool stopped)
 {
     int written = 0, faults = 0, unexplained = 0;
     for (int page = range.first; page <= reachedPage; ++page) {
-        if (isFile(pageFile(dir, run, page, inv.command.c_str()), true))
+        if (writtenOver(before[page - range.first], fileState(pageFile(dir, run, page, inv.command.c_str()))))
             ++written;
         else if (reportFault(pageFault(doc, page, inv.command, run), page, run))
             ++faults;
@@ -259,6 +281,15 @@ bool clampRange(const Invocation &inv, const ImageRun &run, int pageCount, Range
     return false;
 }
 
+// Whether a page of the range may be written; a run without one makes nothing.
+bool anyPageFits(VqHandle doc, const std::string &command, const ImageRun &run, Range range)
+{
+    for (int page = range.first; page <= range.last; ++page)
+        if (pageFault(doc, page, command, run) == PageFault::None)
+            return true;
+    return false;
+}
+
 // The files the run would write, to be checked against the input.
 std::vector<std::string> outputsOf(const Invocation &inv, const std::string &dir, const ImageRun &run, Range range)
 {
@@ -294,6 +325,11 @@ int runImages(const Invocation &inv)
         return closeWith(doc, kExitUsage);
     if (complainIfInput(inv, outputsOf(inv, dir, run, range)))
         return closeWith(doc, kExitFailed);
+    if (!anyPageFits(doc, inv.command, run, range)) {
+        for (int page = range.first; page <= range.last; ++page)
+            reportFault(pageFault(doc, page, inv.command, run), page, run);
+        return closeWith(doc, kExitFailed);
+    }
     // The export makes the folder too (its last component only), but the multi-page file is
     // staged in it first.
     if (!isFolder(dir) && mkdir(dir.c_str(), 0777) != 0) {
@@ -316,10 +352,13 @@ int runImages(const Invocation &inv)
         else
             staged.discard();
     }
+    std::vector<FileState> before;
+    for (int page = range.first; !multi && page <= range.last; ++page)
+        before.push_back(fileState(pageFile(dir, run, page, inv.command.c_str())));
     shownProgress = progressCallback();
     reachedPage = range.first - 1;
     const int result = convert(inv.command, doc, dir, exported, trackProgress);
-    const bool stopped = finishProgress();
+    const bool stopped = finishProgress() || terminatingSignal();
     const int pages = range.last - range.first + 1;
     if (!stopped && result + 1 < pages && input.written()) {
         // The export stopped at the page where it noticed; the files of the pages before stay.
@@ -328,12 +367,16 @@ int runImages(const Invocation &inv)
         return closeWith(doc, kExitFailed);
     }
     int status = kExitFailed;
-    if (result == -1 && !stopped && reachedPage < range.first) // nothing attempted
+    if (result == -1 && !stopped && reachedPage < range.first) { // nothing attempted
         complain("cannot write images into " + dir);
-    else if (multi)
+    } else if (multi && terminatingSignal()) {
+        staged.discard();
+        status = stoppedWithoutOutput();
+    } else if (multi) {
         status = finishMultiPage(inv, doc, dir, run, range, staged, result, stopped);
-    else
-        status = finishPageFiles(inv, doc, dir, run, range, result, stopped);
+    } else {
+        status = finishPageFiles(inv, doc, dir, run, range, before, result, stopped);
+    }
     return closeWith(doc, status);
 }
 
@@ -343,7 +386,7 @@ const std::vector<OptionInfo> kPlainOptions = {
     {"ydpi", true, "N", "vertical resolution (default: --dpi)"},
     {"first", true, "N", "first page (default 1)"},
     {"last", true, "N", "last page (default: the document's last)"},
-    {"prefix", true, "P", "file names start with P: OUTDIR/P0001.EXT (default: none)"},
+    {"prefix", true, "P", "file names start with P, which holds no /: OUTDIR/P0001.EXT (default: none)"},
 };
 
 std::vector<OptionInfo> withOptions(std::vector<OptionInfo> extra)

@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "pages_left_out.h"
 #include "staged_output.h"
+#include "stop_signals.h"
 #include "platform/text_encoding.h"
 
 namespace cli {
@@ -13,7 +14,8 @@ namespace {
 
 // The export calls back twice a page: while it converts the pages, with their positions in the
 // list, and again from 1 while it writes the document. Which of the two it got to tells why a
-// run that wrote nothing failed.
+// run that wrote nothing failed. Ctrl-C stops the converting only: the pages converted by then
+// are all written.
 ProgressCallback shownProgress = nullptr;
 int lastPosition = 0, converted = 0;
 bool converting = false, writing = false;
@@ -27,7 +29,7 @@ int VELQUIN_CALL watchProgress(int first, int last, int current)
     const int go = shownProgress(first, last, current);
     if (go && !writing)
         ++converted;
-    return go;
+    return writing && !terminatingSignal() ? 1 : go;
 }
 
 int runRtf(const Invocation &inv)
@@ -45,7 +47,8 @@ int runRtf(const Invocation &inv)
     if (!inv.has("pages") && pageCount > kListCapacity)
         complain("converting the first " + std::to_string(kListCapacity) + " pages; give --pages for others");
     StagedOutput staged;
-    if (!staged.stage(output, false)) {
+    // The document is written when the pages are converted: standard output gets it whole.
+    if (!staged.stage(output, false, "", StandardOutput::Whole)) {
         complain(staged.problem());
         return closeWith(doc, kExitFailed);
     }
@@ -57,12 +60,12 @@ int runRtf(const Invocation &inv)
     const bool stopped = finishProgress();
     const std::string leftOut = result != 0 ? pagesLeftOut(input, doc, listedPages(list, pageCount), converted, "; nothing written") : "";
     ClosePDF(doc);
+    if (terminatingSignal() || (result != 0 && stopped && !writing)) {
+        staged.discard();
+        return stoppedWithoutOutput();
+    }
     if (result != 0) {
         staged.discard();
-        if (stopped && !writing) {
-            complain("stopped before the first page; nothing written");
-            return kExitStopped;
-        }
         complain(leftOut.empty() ? "cannot write " + output : leftOut);
         return kExitFailed;
     }
@@ -86,7 +89,8 @@ const Command rtfCommand = {
     .minArgs = 2,
     .maxArgs = 2,
     .run = runRtf,
-    .summary = "Writes the pages as one RTF document, replacing OUTPUT.rtf.",
+    .summary = "Writes the pages as one RTF document, replacing OUTPUT.rtf;\n"
+               "- as OUTPUT.rtf writes it to standard output.",
 };
 
 } // namespace cli

@@ -47,7 +47,8 @@ const Command txtCommand = {
     .minArgs = 2,
     .maxArgs = 2,
     .run = runTxt,
-    .summary = "Writes the text of the pages to OUTPUT.txt in UTF-16LE, in reading order.",
+    .summary = "Writes the text of the pages to OUTPUT.txt in UTF-16LE, in reading order;\n"
+               "- as OUTPUT.txt writes to standard output.",
 };
 
 } // namespace cli

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli.h"
+#include "stop_signals.h"
 
 namespace {
 
@@ -138,5 +139,13 @@ int main(int argc, char **argv)
         cli::complain(std::string("usage: velquin ") + cmd->name + " " + cmd->usage);
         return cli::kExitUsage;
     }
-    return cmd->run(inv);
+    for (const std::string &arg : inv.args)
+        if (arg.empty()) {
+            cli::complain(std::string("an empty name names no file: usage: velquin ") + cmd->name + " " + cmd->usage);
+            return cli::kExitUsage;
+        }
+    cli::watchStopSignals();
+    const int status = cmd->run(inv);
+    cli::endIfTerminated();
+    return status;
 }

@@ -28,8 +28,8 @@ constexpr double kRtfDpi = 96;
 constexpr int kWriteMode = 2;
 
 enum class RtfFileMode {
-    AppendText, // "a+": old bytes stay, every line feed becomes CR LF
-    ReplaceBinary, // "w+b": exactly the writer's bytes
+    AppendText, // "a": old bytes stay, every line feed becomes CR LF
+    ReplaceBinary, // "wb": exactly the writer's bytes
 };
 
 struct FreeRtfDocument {
@@ -50,8 +50,8 @@ public:
 platform::OwnedFile openOutput(const std::string &path, RtfFileMode mode)
 {
     if (mode == RtfFileMode::AppendText)
-        return platform::OwnedFile(platform::open_text_mode_file(path.c_str(), "a+"));
-    return platform::OwnedFile(std::fopen(path.c_str(), "w+b"));
+        return platform::OwnedFile(platform::open_text_mode_file(path.c_str(), "a"));
+    return platform::OwnedFile(std::fopen(path.c_str(), "wb"));
 }
 
 int exportRtf(VqHandle handle, const char *pageList, const std::string &path, RtfFileMode mode, ProgressCallback progress)

@@ -29,7 +29,7 @@ bool prepareFile(const std::string &path, bool append)
 {
     if (append && platform::path_exists(path))
         return true;
-    std::FILE *file = std::fopen(path.c_str(), "w+b");
+    std::FILE *file = std::fopen(path.c_str(), "wb");
     if (!file)
         return true;
     std::fprintf(file, "%c%c", 255, 254);
@@ -53,7 +53,7 @@ struct PageText {
 // was opened; the pages poppler cannot load are left out.
 int exportPages(PDFDoc *doc, const std::string &utf8Path, const PageArray &pages, int count, ProgressCallback progress, int threads)
 {
-    platform::OwnedFile file(std::fopen(utf8Path.c_str(), "a+b"));
+    platform::OwnedFile file(std::fopen(utf8Path.c_str(), "ab"));
     if (!file)
         return kFailed;
     const int pageCount = doc->getNumPages();

@@ -29,7 +29,7 @@ std::string htmlPageFileName(const std::u16string &basePath, int pageNum)
 
 FILE *openHtmlPageFile(const std::u16string &basePath, int pageNum)
 {
-    FILE *file = std::fopen(htmlPageFileName(basePath, pageNum).c_str(), "a+b");
+    FILE *file = std::fopen(htmlPageFileName(basePath, pageNum).c_str(), "ab");
     if (file)
         writeHtmlHeader(file);
     return file;

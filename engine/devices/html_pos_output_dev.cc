@@ -81,7 +81,7 @@ HtmlPosOutputDev::HtmlPosOutputDev(const char16_t *path, int perPageFilesA) : Ht
         return;
     }
     if (!perPageFiles) {
-        htmlFile = std::fopen(platform::utf16_to_utf8(outputPath()).c_str(), "a+b");
+        htmlFile = std::fopen(platform::utf16_to_utf8(outputPath()).c_str(), "ab");
         if (!htmlFile) {
             ok = false; // nothing could be written: the export is told so
             return;

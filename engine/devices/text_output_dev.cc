@@ -8,7 +8,7 @@
 namespace velquin {
 
 namespace {
-constexpr const char *kAppendMode = "a+b";
+constexpr const char *kAppendMode = "ab";
 constexpr double kNoFixedPitch = 0;
 constexpr bool kNoHtmlExtras = false;
 } // namespace

@@ -2,7 +2,7 @@
 // with each page written to a file as UTF-16LE units (text_page_dump.h) instead of through a
 // text encoding.
 //
-// The file is opened for appending in binary mode ("a+b"); the text export writes the
+// The file is opened for appending in binary mode ("ab"); the text export writes the
 // byte-order mark before. The device offers the reading order only: asking for the physical
 // layout or the content-stream order gives a device that is not ok.
 #ifndef VELQUIN_ENGINE_DEVICES_TEXT_OUTPUT_DEV_H

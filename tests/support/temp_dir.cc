@@ -60,6 +60,14 @@ int runCommand(const std::string &command, std::string *output)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool nameBelow(const std::string &folder, const std::string &prefix)
+{
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
 std::map<std::string, std::string> filesBelow(const std::string &folder)
 {
     std::map<std::string, std::string> files;

@@ -26,6 +26,8 @@ private:
 // Whole contents of a file; empty when it cannot be read.
 std::string readFile(const std::string &path);
 bool writeFile(const std::string &path, const std::string &data);
+// Whether an entry whose name starts with `prefix` is anywhere below the folder.
+bool nameBelow(const std::string &folder, const std::string &prefix);
 // Every file below a folder with its bytes, by its path relative to the folder.
 std::map<std::string, std::string> filesBelow(const std::string &folder);
 // Names of the entries directly in a folder, sorted; throws when it cannot be read.

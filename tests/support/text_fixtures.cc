@@ -124,4 +124,21 @@ std::vector<std::string> pdftotextWords(const std::string &pdfPath, int first, i
     return splitWords(text);
 }
 
+bool writeLinesDocument(const std::string &path, int pages, int lines)
+{
+    PdfBuilder b;
+    const int font = b.standardFont("Helvetica");
+    std::string content = "BT /F1 5 Tf 20 780 Td 6 TL\n";
+    for (int line = 0; line < lines; ++line)
+        content += "(Alpha beta gamma delta epsilon zeta eta theta iota kappa " + std::to_string(line) + ") '\n";
+    content += "ET\n";
+    for (int page = 0; page < pages; ++page) {
+        PageContent p;
+        p.content = content;
+        p.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
+        b.addPage(p);
+    }
+    return b.write(path);
+}
+
 } // namespace testpdf

@@ -42,6 +42,11 @@ std::vector<std::string> splitWords(const std::string &utf8);
 // does.
 std::vector<std::string> pdftotextWords(const std::string &pdfPath, int first, int last);
 
+// Writes a document of `pages` pages, each of `lines` numbered lines of Helvetica text: slow
+// enough to convert that a run can be stopped or met by another, with more text than a pipe
+// holds.
+bool writeLinesDocument(const std::string &path, int pages, int lines);
+
 } // namespace testpdf
 
 #endif

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "pdf_builder.h"
 #include "peer_decoders.h"
 #include "temp_dir.h"
+#include "text_fixtures.h"
 
 using ::testing::HasSubstr;
 
@@ -25,6 +27,18 @@ const std::string kSample = std::string(VELQUIN_SOURCE_DIR) + "/samples/sample.p
 std::string q(const std::string &s)
 {
     return "'" + s + "'";
+}
+
+// Whether a staged file was left anywhere below the folder.
+bool temporaryLeft(const std::string &folder)
+{
+    return nameBelow(folder, ".velquin-");
+}
+
+// More text than a pipe holds, and long enough for runs to overlap.
+bool longTextDocument(const std::string &path)
+{
+    return writeLinesDocument(path, 300, 60);
 }
 
 bool isEmptyFolder(const std::string &path)
@@ -197,6 +211,170 @@ TEST(CliOutputs, InputsAndEntriesSaidAsTheyAre)
     EXPECT_THAT(readFile(dir.file("h.html")), HasSubstr("</html>"));
     EXPECT_THAT(readFile(dir.file("h0002.html")), HasSubstr("</html>"));
     EXPECT_EQ(readFile(dir.file("Images")), "x");
+}
+
+} // namespace
+
+namespace {
+
+// A page that cannot be written leaves the earlier file of its name, and is not counted.
+TEST(CliOutputs, AFullDiskKeepsTheEarlierPageImages)
+{
+    TempDir dir;
+    const std::string out = dir.file("pages");
+    ASSERT_EQ(runCommand(kCli + " png " + q(kSample) + " " + q(out) + " --dpi 30 >/dev/null"), 0);
+    const auto earlier = filesBelow(out);
+    ASSERT_EQ(earlier.size(), 4u);
+    const int width30 = peers::pngPicture(out + "/0004.png").width;
+    // 20 KiB a file: at 150 dpi only the fourth page fits.
+    std::string err;
+    EXPECT_EQ(runLimited("png " + q(kSample) + " " + q(out) + " --dpi 150", 40, false, &err), 1);
+    EXPECT_EQ(err, "velquin: could not write 3 of 4 pages in " + out + "\n");
+    const auto after = filesBelow(out);
+    for (const char *page : {"0001.png", "0002.png", "0003.png"})
+        EXPECT_TRUE(after.at(page) == earlier.at(page)) << page;
+    EXPECT_NEAR(peers::pngPicture(out + "/0004.png").width, width30 * 5, 5) << "the one page that fits is the new one";
+    EXPECT_EQ(after.size(), 4u) << "no temporary file left";
+}
+
+// Runs as the user nobody: where the output cannot be replaced by a file of the user's (its
+// folder takes no new file, a sticky folder or another owner), it is written in place and keeps
+// its owner; a file with other links is written in place for a user too.
+TEST(CliOutputs, OutputsThatCannotBeReplacedAreWrittenInPlace)
+{
+    if (geteuid() != 0 || runCommand("command -v setpriv >/dev/null") != 0)
+        GTEST_SKIP() << "needs root to run as another user";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const struct {
+        const char *folder;
+        mode_t folderMode;
+        std::string args, file; // the file, made by root with mode 0666 before the run
+    } cases[] = {
+        {"closed", 0755, "txt --pages 1", "out.txt"},  {"closed", 0755, "txt --pages 1 --append", "more.txt"},
+        {"sticky", 01777, "rtf --pages 1", "out.rtf"}, {"sticky", 01777, "htm --pages 1", "out.html"},
+        {"open", 0777, "txt --pages 1", "out.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " " + c.args);
+        const std::string folder = dir.file(c.folder), file = folder + "/" + c.file;
+        std::filesystem::create_directory(folder);
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        std::filesystem::create_directory(folder + "/Images"); // the htm run's pictures
+        ASSERT_EQ(chmod((folder + "/Images").c_str(), 0777), 0);
+        ASSERT_TRUE(writeFile(file, "earlier"));
+        ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+        std::string err;
+        EXPECT_EQ(runCommand("setpriv --reuid=nobody --regid=nogroup --clear-groups " + kCli + " " + c.args + " " + q(kSample) + " " +
+                                 q(file) + " 2>&1 >/dev/null",
+                             &err),
+                  0)
+            << err;
+        const std::string now = readFile(file);
+        EXPECT_NE(now, "earlier");
+        EXPECT_EQ(now.rfind("earlier", 0) == 0, c.args.find("--append") != std::string::npos) << "appended, or replaced";
+        struct stat st;
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 0u) << "the owner stays";
+        EXPECT_FALSE(temporaryLeft(folder));
+    }
+    // Another link to the file sees the new text.
+    const std::string file = dir.file("open/linked.txt"), link = dir.file("open/link.txt");
+    ASSERT_TRUE(writeFile(file, "earlier"));
+    ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+    ASSERT_EQ(runCommand(kCli + " txt --pages 1 " + q(kSample) + " " + q(file)), 0);
+    EXPECT_EQ(readFile(link), readFile(file));
+    EXPECT_NE(readFile(link), "earlier");
+}
+
+// Runs on one file take turns: two appending at once both get their text in.
+TEST(CliOutputs, AppendRunsOnOneFileTakeTurns)
+{
+    TempDir dir;
+    const std::string pdf = dir.file("long.pdf");
+    ASSERT_TRUE(longTextDocument(pdf));
+    ASSERT_EQ(runCommand(kCli + " txt " + q(pdf) + " " + q(dir.file("one.txt"))), 0);
+    const std::string one = readFile(dir.file("one.txt"));
+    const std::string out = q(dir.file("out.txt")), run = kCli + " txt --append " + q(pdf) + " " + out;
+    ASSERT_TRUE(writeFile(dir.file("out.txt"), "\xFF\xFE"));
+    ASSERT_EQ(runCommand("sh -c " + q(run + " & " + run + " & wait")), 0);
+    EXPECT_TRUE(readFile(dir.file("out.txt")) == one + one.substr(2)) << "both runs' text, one after the other";
+}
+
+// Outputs are opened for writing only, so a reader that goes away ends the run; "-" is standard
+// output, as a pipe and as a file the shell opened.
+TEST(CliOutputs, StandardOutputAndPipes)
+{
+    TempDir dir;
+    const std::string pdf = dir.file("long.pdf");
+    ASSERT_TRUE(longTextDocument(pdf));
+    for (const char *output : {"/dev/stdout", "-"}) {
+        SCOPED_TRACE(output);
+        std::string status;
+        const std::string run = "timeout 60 " + kCli + " txt " + q(pdf) + " " + output + "; echo $? >" + q(dir.file("status"));
+        ASSERT_EQ(runCommand("sh -c " + q("(" + run + ") | head -c 100 >/dev/null")), 0);
+        // Ended by the closed pipe (SIGPIPE, or a failed write where the signal is ignored);
+        // 124 when it hung.
+        EXPECT_THAT(readFile(dir.file("status")), ::testing::AnyOf("141\n", "1\n"));
+    }
+    for (const char *command : {"txt", "rtf", "htm"}) {
+        SCOPED_TRACE(command);
+        const std::string file = dir.file(std::string("file.") + command);
+        ASSERT_EQ(runCommand("cd " + q(dir.path()) + " && " + kCli + " " + command + " " + q(kSample) + " " + q(file)), 0);
+        std::string piped;
+        ASSERT_EQ(runCommand("cd " + q(dir.path()) + " && " + kCli + " " + command + " " + q(kSample) + " - | cat", &piped), 0);
+        EXPECT_TRUE(piped == readFile(file));
+        ASSERT_EQ(runCommand("cd " + q(dir.path()) + " && " + kCli + " " + command + " " + q(kSample) + " - >out"), 0);
+        EXPECT_TRUE(readFile(dir.file("out")) == readFile(file));
+    }
+    // A named pipe's reader gets the whole text as one stream.
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    std::string fromFifo;
+    ASSERT_EQ(
+        runCommand("timeout 60 " + kCli + " txt " + q(kSample) + " " + q(dir.file("fifo")) + " & timeout 60 cat " + q(dir.file("fifo")),
+                   &fromFifo),
+        0);
+    EXPECT_TRUE(fromFifo == readFile(dir.file("file.txt")));
+    // Appended to what the shell's file holds: no second byte-order mark.
+    ASSERT_TRUE(writeFile(dir.file("out"), "XX"));
+    ASSERT_EQ(runCommand(kCli + " txt --append " + q(kSample) + " - >>" + q(dir.file("out"))), 0);
+    EXPECT_TRUE(readFile(dir.file("out")) == "XX" + readFile(dir.file("file.txt")).substr(2));
+    EXPECT_FALSE(temporaryLeft(dir.path()));
+    std::string err;
+    EXPECT_EQ(runCommand(kCli + " htm --flow " + q(kSample) + " - 2>&1 >/dev/null", &err), 2);
+    EXPECT_EQ(err, "velquin: - (standard output) takes one file: not with --flow or --per-page\n");
+}
+
+// Refused before anything is made: nothing is written, no folder made.
+TEST(CliOutputs, RefusedBeforeAnythingIsMade)
+{
+    TempDir dir;
+    const std::string out = dir.file("out");
+    ASSERT_EQ(mkfifo(dir.file("fifo.pdf").c_str(), 0600), 0);
+    const struct {
+        std::string args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"png " + q(kSample) + " " + q(out) + " --dpi 100000 --last 1", 1,
+         "page 1 is too large at 100000 x 100000 dpi (its raster would pass 1 GiB)"},
+        {"png " + q(kSample) + " " + q(out) + " --prefix ../x", 2, "--prefix takes the start of a file name, not a folder: '../x'"},
+        {"tif --multipage " + q(kSample) + " " + q(out) + " --prefix x/y", 2,
+         "--prefix takes the start of a file name, not a folder: 'x/y'"},
+        {"txt " + q(kSample) + " ''", 2, "an empty name names no file: usage: velquin txt INPUT.pdf OUTPUT.txt [--pages LIST] [--append]"},
+        {"png " + q(kSample) + " ''", 2,
+         "an empty name names no file: usage: velquin png INPUT.pdf OUTDIR [--dpi N] [--xdpi N --ydpi N] [--first N] [--last N] [--prefix "
+         "P]"},
+        {"txt " + q(dir.file("fifo.pdf")) + " " + q(out), 1, dir.file("fifo.pdf") + " is a pipe, not a PDF"},
+        {"pages /dev/zero", 1, "/dev/zero is a device, not a PDF"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string err;
+        EXPECT_EQ(runCommand("cd " + q(dir.path()) + " && timeout 20 " + kCli + " " + c.args + " 2>&1 >/dev/null", &err), c.status);
+        EXPECT_EQ(err, "velquin: " + c.message + "\n");
+        EXPECT_EQ(listing(dir.path()), "fifo.pdf");
+    }
 }
 
 } // namespace
