@@ -118,18 +118,23 @@ int PageScheduler::workersThatFit(int wanted)
     const long long left = mappableMemoryLeft();
     if (left < 0)
         return wanted; // no limit that a mapping can fail on
-    long long page = 0;
-    if (budget_.cost) {
-        try {
-            const std::lock_guard lock(mutex_); // next_ only; no worker runs yet
-            page = budget_.cost(doc_, next_ < jobs_ ? next_ : jobs_ - 1);
-        } catch (...) {
-            page = 0;
-        }
+    int job = 0;
+    {
+        const std::lock_guard lock(mutex_); // no worker runs yet
+        job = next_ < jobs_ ? next_ : jobs_ - 1;
     }
+    // With the caller's document, on its thread: a job like the next one.
+    const auto estimate = [this, job](const MemoryBudget::Cost &cost) -> long long {
+        try {
+            return cost ? cost(doc_, job) : 0;
+        } catch (...) {
+            return 0;
+        }
+    };
+    const long long page = estimate(budget_.cost), caller = budget_.callerCost ? estimate(budget_.callerCost) : page;
     // A worker pays only with room for a page of its own; the pages share what the threads
     // leave.
-    const long long thread = threadMemory(), spare = left - budget_.callerJobs * page;
+    const long long thread = threadMemory(), spare = left - caller;
     const long long fit = spare <= 0 ? 0 : spare / (thread + page);
     const int count = fit < wanted ? static_cast<int>(fit) : wanted;
     const long long rest = spare - count * thread;

@@ -93,14 +93,16 @@ bool stopRequested(void *stopFlag);
 // raster), worked out on the worker's thread with its own document before the job starts; a job
 // that would take the sum of the jobs in flight past `bytes` waits, except the one the caller
 // takes next, which always starts (so a job larger than the budget runs alone). Without a cost
-// function there is no limit but the two jobs a worker. `callerJobs`: how many jobs' memory
-// the caller's thread holds besides the workers' (its own, and one it is still writing), set
-// aside when workers are counted under a limit. `giveBack`, when set, frees what the caller's
-// side holds besides its job, before a job that ran out of memory there runs again.
+// function there is no limit but the two jobs a worker. `callerCost` tells what the caller's
+// side holds at most while it runs a job (its own, and what it still has in hand of an earlier
+// one; the job's cost when not given), set aside when workers are counted under a limit.
+// `giveBack`, when set, frees what the caller's side holds besides its job, before a job that
+// ran out of memory there runs again.
 struct MemoryBudget {
+    using Cost = std::function<long long(PDFDoc *doc, int job)>;
     long long bytes = 0;
-    std::function<long long(PDFDoc *doc, int job)> cost;
-    int callerJobs = 1;
+    Cost cost;
+    Cost callerCost = nullptr;
     std::function<void()> giveBack = nullptr;
 };
 

@@ -381,14 +381,18 @@ int renderPages(PDFDoc *doc, const RunOptions &o, const PageFormat &f, int first
     int result = -1;
     ImagePageWriter writer;
     {
-        // The caller's thread holds its page and the one the writer encodes.
-        MemoryBudget pages{workerMemoryBudget(),
-                           [&o, &f, first](PDFDoc *d, int job) {
-                               RasterSize raster;
-                               checkPage(d, first + job, o, f.bpp, &raster);
-                               return pageMemory(raster, f.bpp);
+        const auto raster = [&o, &f, first](PDFDoc *d, int job) {
+            RasterSize r;
+            checkPage(d, first + job, o, f.bpp, &r);
+            return r;
+        };
+        // The caller's side holds its page and the image the writer encodes.
+        MemoryBudget pages{workerMemoryBudget(), [raster, &f](PDFDoc *d, int job) { return pageMemory(raster(d, job), f.bpp); },
+                           [raster, &f](PDFDoc *d, int job) {
+                               const RasterSize r = raster(d, job);
+                               return pageMemory(r, f.bpp) + r.bytes;
                            },
-                           2, [&writer] { writer.wait_idle(); }};
+                           [&writer] { writer.wait_idle(); }};
         PagePipeline<PreparedPage> pipeline(
             doc, last - first + 1, threads,
             [&](PDFDoc *d, StopFlag &stop) {
