@@ -79,7 +79,8 @@ Outcome exportUnder(VqHandle doc, const std::string &folder, const char *workers
         if (picture.width == kSide && picture.height == kSide)
             ++run.fullPages;
         else
-            run.faults += "page " + std::to_string(page) + " is " + std::to_string(picture.width) + " x " + std::to_string(picture.height) + "; ";
+            run.faults +=
+                "page " + std::to_string(page) + " is " + std::to_string(picture.width) + " x " + std::to_string(picture.height) + "; ";
     }
     if (files != run.result + 1)
         run.faults += std::to_string(run.result + 1) + " pages counted, " + std::to_string(files) + " files; ";
@@ -111,7 +112,10 @@ protected:
         const testpdf::ScopedEnv one("VELQUIN_WORKERS", "1");
         ASSERT_EQ(PDF2JPG(doc.get(), dir.file("first").c_str(), "p", 10, 10, 1, kPages, nullptr, 90, 0), kPages - 1);
     }
-    void TearDown() override { velquin::PageScheduler::setWorkersPayFrom(kPayFrom); }
+    void TearDown() override
+    {
+        velquin::PageScheduler::setWorkersPayFrom(kPayFrom);
+    }
     static inline const std::chrono::nanoseconds kPayFrom = velquin::PageScheduler::workersPayFrom();
     testpdf::TempDir dir;
     testpdf::ScopedDocument doc;
