@@ -37,6 +37,13 @@ for dpi in 150 600; do
     run "$mid" 1 "$dpi"
     if [ "$status" -eq 0 ] && [ "$written" -eq "$pages" ]; then high=$mid; else low=$mid; fi
   done
+  # At the edge, whether the writer has let go of the last page yet can decide: a limit one
+  # worker fits in is one it fits in twice running.
+  run "$high" 1 "$dpi"
+  while [ "$status" -ne 0 ] || [ "$written" -ne "$pages" ]; do
+    high=$((high + high / 100))
+    run "$high" 1 "$dpi"
+  done
   for workers in 1 default; do
     if [ "$workers" = default ]; then w=$(nproc); else w=1; fi
     run "$high" "$w" "$dpi"

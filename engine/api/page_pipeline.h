@@ -28,11 +28,12 @@
 // later job runs on the caller's thread), the budget's giveBack runs, and it runs once more;
 // a job that fails then as well throws std::bad_alloc from take(). The workers' allocator
 // arenas stay with the process after them, so under an address-space or data limit only as
-// many workers start as fit in what the process may still map (memory_limit.h). When poppler repairs
-// a damaged file while reading it (rebuilds its cross-reference table), later pages read
-// otherwise than a copy that was not repaired the same way: the job during which a worker's
-// copy or the caller's document was repaired, and every job after it, run on the caller's
-// thread, as with no workers at all.
+// many workers start as fit in what the process may still map (memory_limit.h).
+//
+// When poppler repairs a damaged file while reading it (rebuilds its cross-reference table),
+// later pages read otherwise than a copy that was not repaired the same way: the job during
+// which a worker's copy or the caller's document was repaired, and every job after it, run on
+// the caller's thread, as with no workers at all.
 #ifndef VELQUIN_ENGINE_API_PAGE_PIPELINE_H
 #define VELQUIN_ENGINE_API_PAGE_PIPELINE_H
 
