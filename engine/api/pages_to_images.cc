@@ -126,7 +126,7 @@ PageCheck checkPage(PDFDoc *doc, int page, const RunOptions &o, int bpp, RasterS
     return PageCheck::Render;
 }
 
-// What rendering a page holds at its height: the device's raster with its alpha plane (a byte a
+// What rendering a page holds at its peak: the device's raster with its alpha plane (a byte a
 // pixel but in 1-bit mode), and the kit image copied from it.
 long long pageMemory(const RasterSize &raster, int bpp)
 {
