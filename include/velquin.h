@@ -24,7 +24,11 @@
  *    kept with the handle for its next export and freed by ClosePDF. What the threads' pages
  *    hold at once (a raster and its image each) stays within a quarter of the lowest of
  *    physical memory, the process's address-space and data limits and its control group's
- *    memory limit, besides the page the calling thread takes next.
+ *    memory limit, besides the page the calling thread takes next. Under an address-space or
+ *    data limit (ulimit -v, ulimit -d) only as many threads start as the process may still
+ *    map, each counted with its stack, its allocator arena and a page; a page that runs out of
+ *    memory on a thread ends that thread and renders again on the calling thread (alone, if
+ *    need be), so that a limit one thread fits in never fails with more.
  *
  * Settings (environment variables, read when they are needed):
  *  - TMPDIR: the temporary folder (default /tmp). The RTF export keeps its pictures there,
@@ -242,7 +246,9 @@ VELQUIN_API int VELQUIN_CALL SetRCPath(const char *path);
  *
  * Result: -1 plus the number of pages processed, so one page gives 0 and -1 means that no
  * page was processed; a page counts once it was rendered and handed to the imaging layer,
- * whether or not its file could be written (unwritable files are not reported).
+ * whether or not its file could be written (unwritable files are not reported). A page whose
+ * raster or image cannot be had, not even on the calling thread alone, is not counted and
+ * gets no file (never a blank one); the run goes on.
  * -1, nothing written, for: a null handle, a null or empty folder, a folder that neither
  * exists nor can be created, a folder name or (wide) a folder of more than 259 bytes (UTF-16
  * units), a resolution below 1, and a run any of whose files (a page file of the range, the

@@ -197,29 +197,51 @@ struct Range {
     int first, last;
 };
 
-// One file a page: the pages reached without a file are explained by the limits, or counted
-// as not written.
+// " at 600 dpi", or " at 600 x 300 dpi".
+std::string atResolution(const ImageRun &run)
+{
+    return " at " + std::to_string(run.xDpi) + (run.xDpi == run.yDpi ? "" : " x " + std::to_string(run.yDpi)) + " dpi";
+}
+
+// Pages reached that no limit left out and that the export did not count: their rasters could
+// not be had, even on one thread.
+int pagesWithoutMemory(int reached, int faults, int result)
+{
+    return reached - faults - (result + 1);
+}
+
+// One file a page: the pages reached without a file are explained by the limits or by memory,
+// or counted as not written.
 int finishPageFiles(const Invocation &inv, VqHandle doc, const std::string &dir, const ImageRun &run, Range range,
                     const std::vector<FileState> &before, int result, bool stopped)
 {
-    int written = 0, faults = 0, unexplained = 0;
+    int written = 0, faults = 0;
+    std::vector<int> unexplained;
     for (int page = range.first; page <= reachedPage; ++page) {
         if (writtenOver(before[page - range.first], fileState(pageFile(dir, run, page, inv.command.c_str()))))
             ++written;
         else if (reportFault(pageFault(doc, page, inv.command, run), page, run))
             ++faults;
         else
-            ++unexplained;
+            unexplained.push_back(page);
     }
-    if (unexplained > 0)
-        complain("could not write " + std::to_string(unexplained) + " of " + std::to_string(result + 1) + " pages in " + dir);
+    const int noMemory = pagesWithoutMemory(reachedPage - range.first + 1, faults, result);
+    if (noMemory > 0 && noMemory == static_cast<int>(unexplained.size())) {
+        for (const int page : unexplained)
+            complain("page " + std::to_string(page) + ": not enough memory" + atResolution(run));
+    } else if (!unexplained.empty()) {
+        complain("could not write " + std::to_string(unexplained.size() - std::max(noMemory, 0)) + " of " + std::to_string(result + 1) +
+                 " pages in " + dir);
+        if (noMemory > 0)
+            complain(pagesText(noMemory) + " not rendered: not enough memory" + atResolution(run));
+    }
     if (stopped) {
         complain("stopped; " + pagesText(written) + " written to " + dir);
         return kExitStopped;
     }
     if (written > 0)
         std::printf("%s written to %s\n", pagesText(written).c_str(), dir.c_str());
-    return unexplained > 0 || faults > 0 ? kExitFailed : kExitOk;
+    return !unexplained.empty() || faults > 0 ? kExitFailed : kExitOk;
 }
 
 // The multi-page file holds only the pages no limit left out; when it holds fewer, writing
@@ -235,10 +257,14 @@ int finishMultiPage(const Invocation &inv, VqHandle doc, const std::string &dir,
         else
             ++fitting;
     }
-    const int written = result + 1;
-    if (written != std::min(fitting, VQ_MAX_MULTIPAGE_PAGES)) {
+    const int written = result + 1, held = std::min(fitting, VQ_MAX_MULTIPAGE_PAGES);
+    if (written != held) {
         staged.discard();
-        complain("could not write " + file + " (a full disk, or more than the 4 GiB a TIFF file holds); nothing written");
+        if (written > 0 && written < held) // a sound file without some pages
+            complain(pagesText(pagesWithoutMemory(held, 0, result)) + " not rendered: not enough memory" + atResolution(run) +
+                     "; nothing written");
+        else
+            complain("could not write " + file + " (a full disk, or more than the 4 GiB a TIFF file holds); nothing written");
         return kExitFailed;
     }
     if (fitting > written) {

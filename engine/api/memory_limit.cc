@@ -1,5 +1,6 @@
 #include "engine/api/memory_limit.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -55,6 +56,16 @@ long long resourceLimit(int resource)
     return static_cast<long long>(limit.rlim_cur);
 }
 
+// Pages of the process's mappings: all of them (VmSize), or those a data limit counts.
+long long mappedBytes(bool dataOnly)
+{
+    std::ifstream in("/proc/self/statm");
+    long long size = 0, resident = 0, shared = 0, text = 0, library = 0, data = 0;
+    if (!(in >> size >> resident >> shared >> text >> library >> data))
+        return 0;
+    return (dataOnly ? data : size) * sysconf(_SC_PAGESIZE);
+}
+
 } // namespace
 
 long long cgroupMemoryLimit(const std::string &groups, const std::string &root)
@@ -95,6 +106,36 @@ long long processMemoryLimit()
 long long workerMemoryBudget()
 {
     return processMemoryLimit() / 4;
+}
+
+long long mappableMemoryLeft()
+{
+    long long left = -1;
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        const long long limit = resourceLimit(resource);
+        if (limit <= 0)
+            continue;
+        const long long room = limit - mappedBytes(resource == RLIMIT_DATA);
+        const long long clamped = room > 0 ? room : 0;
+        left = left < 0 || clamped < left ? clamped : left;
+    }
+    return left;
+}
+
+long long threadMemory()
+{
+    size_t stack = 8 << 20;
+    pthread_attr_t attr;
+    if (pthread_getattr_default_np(&attr) == 0) {
+        pthread_attr_getstacksize(&attr, &stack);
+        pthread_attr_destroy(&attr);
+    }
+    long long arena = 0;
+#ifdef __GLIBC__
+    // HEAP_MAX_SIZE: twice the largest mmap threshold, 4 MiB per byte of a long.
+    arena = 2LL * 4 * 1024 * 1024 * static_cast<long long>(sizeof(long));
+#endif
+    return static_cast<long long>(stack) + arena;
 }
 
 } // namespace velquin

@@ -21,6 +21,16 @@ long long cgroupMemoryLimit(const std::string &groups, const std::string &root);
 // The page the caller takes next is not counted: it renders whatever the budget.
 long long workerMemoryBudget();
 
+// What the process may still map before its address-space or data limit (RLIMIT_AS,
+// RLIMIT_DATA, soft), whichever is nearer: the limit less what it maps now. -1 when neither is
+// set. Under these limits an allocation fails outright, where other limits reclaim or swap.
+long long mappableMemoryLeft();
+
+// What one more thread maps before it holds any page: its stack and, with glibc, the arena
+// its allocator reserves for it (64 MiB of address space on a 64-bit system), which also holds
+// the thread's small allocations (its document copy, its fonts).
+long long threadMemory();
+
 } // namespace velquin
 
 #endif

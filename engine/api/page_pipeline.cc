@@ -7,9 +7,11 @@
 #include <time.h>
 
 #include <cstdlib>
+#include <new>
 #include <system_error>
 
 #include "engine/api/document_handle.h"
+#include "engine/api/memory_limit.h"
 #include "engine/poppler_replacements/font_file_cache.h"
 #include "pubsec/encryption_copy.h"
 
@@ -62,9 +64,9 @@ bool stopRequested(void *stopFlag)
 }
 
 PageScheduler::PageScheduler(PDFDoc *doc, int jobs, int threads, MakeRunner makeRunner, MemoryBudget budget, int lastPage)
-    : jobs_(jobs < 0 ? 0 : jobs), window_(threads < 1 ? 2 : 2 * threads), lastPage_(lastPage), makeRunner_(std::move(makeRunner)),
-      budget_(std::move(budget)), copier_(doc), done_(static_cast<size_t>(jobs_), JobState::Pending), hereFrom_(jobs_),
-      costs_(static_cast<size_t>(jobs_), 0), wantedThreads_(threads)
+    : jobs_(jobs < 0 ? 0 : jobs), window_(threads < 1 ? 2 : 2 * threads), lastPage_(lastPage), doc_(doc),
+      makeRunner_(std::move(makeRunner)), budget_(std::move(budget)), copier_(doc), done_(static_cast<size_t>(jobs_), JobState::Pending),
+      hereFrom_(jobs_), costs_(static_cast<size_t>(jobs_), 0), wantedThreads_(threads)
 {
     if (workersPayFrom().count() == 0)
         startWorkers();
@@ -89,9 +91,12 @@ void PageScheduler::setWorkersPayFrom(std::chrono::nanoseconds time)
 void PageScheduler::startWorkers()
 {
     started_ = true;
-    const int count = wantedThreads_ < jobs_ ? wantedThreads_ : jobs_;
+    int count = wantedThreads_ < jobs_ ? wantedThreads_ : jobs_;
     if (count < 2 || copier_.callerRepaired())
         return; // one thread is the caller's own
+    count = workersThatFit(count);
+    if (count < 1)
+        return;
     // poppler makes its process-wide colour profiles in the first page state it builds, without
     // a lock: build one here, before any worker can race another for them.
     {
@@ -106,6 +111,36 @@ void PageScheduler::startWorkers()
             break; // fewer workers, or none: the caller does the rest
         }
     }
+}
+
+int PageScheduler::workersThatFit(int wanted)
+{
+    const long long left = mappableMemoryLeft();
+    if (left < 0)
+        return wanted; // no limit that a mapping can fail on
+    int job = 0;
+    {
+        const std::lock_guard lock(mutex_); // no worker runs yet
+        job = next_ < jobs_ ? next_ : jobs_ - 1;
+    }
+    // With the caller's document, on its thread: a job like the next one.
+    const auto estimate = [this, job](const MemoryBudget::Cost &cost) -> long long {
+        try {
+            return cost ? cost(doc_, job) : 0;
+        } catch (...) {
+            return 0;
+        }
+    };
+    const long long page = estimate(budget_.cost), caller = budget_.callerCost ? estimate(budget_.callerCost) : page;
+    // A worker pays only with room for a page of its own; the pages share what the threads
+    // leave.
+    const long long thread = threadMemory(), spare = left - caller;
+    const long long fit = spare <= 0 ? 0 : spare / (thread + page);
+    const int count = fit < wanted ? static_cast<int>(fit) : wanted;
+    const long long rest = spare - count * thread;
+    if (budget_.bytes > rest)
+        budget_.bytes = rest > 0 ? rest : 0;
+    return count;
 }
 
 PageScheduler::~PageScheduler()
@@ -154,8 +189,12 @@ void PageScheduler::work()
         }
         lock.unlock();
         JobState state = JobState::Finished;
+        bool outOfMemory = false;
         try {
             runner(job);
+        } catch (const std::bad_alloc &) {
+            state = JobState::Failed;
+            outOfMemory = true;
         } catch (...) {
             state = JobState::Failed;
         }
@@ -166,6 +205,8 @@ void PageScheduler::work()
             break;
         }
         changed_.notify_all();
+        if (outOfMemory)
+            break; // one thread fewer: its device goes, and the caller runs the job again
     }
     lock.unlock();
     // The device goes on this thread, before the pipeline's results do; the copy is kept for
@@ -227,6 +268,23 @@ void PageScheduler::ranHere(int job, std::chrono::nanoseconds time)
     timeHere_ += time;
     if (timeHere_ >= workersPayFrom() * (timedJobs_ - 1))
         startWorkers();
+}
+
+bool PageScheduler::endWorkers(int job)
+{
+    started_ = true; // and none start later
+    if (threads_.empty())
+        return false;
+    {
+        const std::lock_guard lock(mutex_);
+        runHereFrom(job);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread &t : threads_)
+        t.join();
+    threads_.clear();
+    return true;
 }
 
 void PageScheduler::release(int job)

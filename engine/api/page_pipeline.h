@@ -22,11 +22,18 @@
 //
 // Leaving the loop early (a stop) discards what was prepared ahead: the destructor stops the
 // workers and waits for them. A job whose worker could not be made, or that threw, runs again
-// on the caller's thread against the caller's document when it is taken. When poppler repairs
-// a damaged file while reading it (rebuilds its cross-reference table), later pages read
-// otherwise than a copy that was not repaired the same way: the job during which a worker's
-// copy or the caller's document was repaired, and every job after it, run on the caller's
-// thread, as with no workers at all.
+// on the caller's thread against the caller's document when it is taken. A job that runs out
+// of memory (throws std::bad_alloc) also ends its worker, which gives back its device; when it
+// runs out of memory on the caller's thread too, the workers still running end (and every
+// later job runs on the caller's thread), the budget's giveBack runs, and it runs once more;
+// a job that fails then as well throws std::bad_alloc from take(). The workers' allocator
+// arenas stay with the process after them, so under an address-space or data limit only as
+// many workers start as fit in what the process may still map (memory_limit.h).
+//
+// When poppler repairs a damaged file while reading it (rebuilds its cross-reference table),
+// later pages read otherwise than a copy that was not repaired the same way: the job during
+// which a worker's copy or the caller's document was repaired, and every job after it, run on
+// the caller's thread, as with no workers at all.
 #ifndef VELQUIN_ENGINE_API_PAGE_PIPELINE_H
 #define VELQUIN_ENGINE_API_PAGE_PIPELINE_H
 
@@ -36,6 +43,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -86,10 +94,17 @@ bool stopRequested(void *stopFlag);
 // raster), worked out on the worker's thread with its own document before the job starts; a job
 // that would take the sum of the jobs in flight past `bytes` waits, except the one the caller
 // takes next, which always starts (so a job larger than the budget runs alone). Without a cost
-// function there is no limit but the two jobs a worker.
+// function there is no limit but the two jobs a worker. `callerCost` tells what the caller's
+// side holds at most while it runs a job (its own, and what it still has in hand of an earlier
+// one; the job's cost when not given), set aside when workers are counted under a limit.
+// `giveBack`, when set, frees what the caller's side holds besides its job, before a job that
+// ran out of memory there runs again.
 struct MemoryBudget {
+    using Cost = std::function<long long(PDFDoc *doc, int job)>;
     long long bytes = 0;
-    std::function<long long(PDFDoc *doc, int job)> cost;
+    Cost cost;
+    Cost callerCost = nullptr;
+    std::function<void()> giveBack = nullptr;
 };
 
 // The scheduling of PagePipeline, without the result type.
@@ -118,12 +133,19 @@ public:
     static void setWorkersPayFrom(std::chrono::nanoseconds time);
     // The caller is done with `job` and every earlier one: its slot may take a later job.
     void release(int job);
+    // Ends the workers, giving back what they hold, and runs `job` and every later job on the
+    // caller's thread; no worker starts after it. False when no worker was running.
+    bool endWorkers(int job);
 
 private:
     enum class JobState : char { Pending, Finished, Failed };
     static constexpr int kSampledJobs = 16; // the caller's jobs timed to tell whether workers pay
     static std::atomic<long long> &payFromNs();
     void startWorkers();
+    // How many of `wanted` workers fit in what the process may still map, each with its
+    // thread, its allocator arena and a page like the next one; the budget shrinks to what
+    // is left.
+    int workersThatFit(int wanted);
     void work();
     // Walks the copy's page tree to lastPage_, in steps; false when it was repaired.
     bool walkPages(const WatchedDocument &copy);
@@ -131,8 +153,9 @@ private:
     void runHereFrom(int job);
 
     const int jobs_, window_, lastPage_;
+    PDFDoc *const doc_;
     const MakeRunner makeRunner_;
-    const MemoryBudget budget_;
+    MemoryBudget budget_; // its bytes fixed before the workers start
     DocumentCopier copier_;
     StopFlag stop_{false};
     std::mutex mutex_;
@@ -160,7 +183,7 @@ public:
     using MakeWork = std::function<Work(PDFDoc *doc, StopFlag &stop)>;
 
     PagePipeline(PDFDoc *doc, int jobs, int threads, MakeWork makeWork, MemoryBudget budget = {}, int lastPage = 0)
-        : doc_(doc), makeWork_(std::move(makeWork)), slots_(static_cast<size_t>(threads < 1 ? 2 : 2 * threads)),
+        : doc_(doc), makeWork_(std::move(makeWork)), giveBack_(budget.giveBack), slots_(static_cast<size_t>(threads < 1 ? 2 : 2 * threads)),
           scheduler_(
               doc, jobs, threads,
               [this](PDFDoc *copy, StopFlag &stop) -> PageScheduler::Runner {
@@ -171,29 +194,50 @@ public:
     { }
     ~PagePipeline() = default; // the scheduler goes first: no worker touches the slots after
 
-    // The result of `job`; jobs are taken in increasing order.
+    // The result of `job`; jobs are taken in increasing order. Throws what the job throws on
+    // the caller's thread (std::bad_alloc once even the caller's thread alone is out of memory).
     Result take(int job)
     {
+        const Released released{scheduler_, job};
         std::optional<Result> result;
         if (scheduler_.await(job))
             result.swap(slots_[slot(job)]);
-        if (!result) {
-            if (!local_)
-                local_ = makeWork_(doc_, neverStop_);
-            const bool timed = scheduler_.timesJobs();
-            const auto start = timed ? threadTime() : std::chrono::nanoseconds(0);
-            result.emplace(local_(job));
-            scheduler_.ranHere(job, timed ? threadTime() - start : start);
+        if (result)
+            return std::move(*result);
+        try {
+            return runHere(job);
+        } catch (const std::bad_alloc &) {
+            // What the workers hold may be what this job lacks: go on without them.
+            if (scheduler_.endWorkers(job))
+                for (std::optional<Result> &s : slots_)
+                    s.reset();
+            if (giveBack_)
+                giveBack_();
+            return runHere(job);
         }
-        scheduler_.release(job);
-        return std::move(*result);
     }
 
 private:
+    struct Released {
+        PageScheduler &scheduler;
+        int job;
+        ~Released() { scheduler.release(job); }
+    };
     size_t slot(int job) const { return static_cast<size_t>(job) % slots_.size(); }
+    Result runHere(int job)
+    {
+        if (!local_)
+            local_ = makeWork_(doc_, neverStop_);
+        const bool timed = scheduler_.timesJobs();
+        const auto start = timed ? threadTime() : std::chrono::nanoseconds(0);
+        Result result = local_(job);
+        scheduler_.ranHere(job, timed ? threadTime() - start : start);
+        return result;
+    }
 
     PDFDoc *doc_;
     MakeWork makeWork_;
+    std::function<void()> giveBack_;
     Work local_;
     StopFlag neverStop_{false};
     std::vector<std::optional<Result>> slots_;

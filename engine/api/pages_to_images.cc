@@ -11,9 +11,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -99,11 +101,16 @@ long long pixels(double points, int dpi)
 // What becomes of a page before it is rendered.
 enum class PageCheck { Render, Unreadable, TooLarge };
 
-// `rasterBytes`, when given, gets the size of the raster of a page to render (else 0).
-PageCheck checkPage(PDFDoc *doc, int page, const RunOptions &o, int bpp, long long *rasterBytes = nullptr)
+// The raster of a page to render: its sides in pixels and its bytes.
+struct RasterSize {
+    long long width = 0, height = 0, bytes = 0;
+};
+
+// `raster`, when given, gets the size of the raster of a page to render (else zeros).
+PageCheck checkPage(PDFDoc *doc, int page, const RunOptions &o, int bpp, RasterSize *raster = nullptr)
 {
-    if (rasterBytes)
-        *rasterBytes = 0;
+    if (raster)
+        *raster = {};
     // A page the page tree does not yield would leave the raster device's last bitmap.
     if (!doc->getPage(page))
         return PageCheck::Unreadable;
@@ -115,9 +122,23 @@ PageCheck checkPage(PDFDoc *doc, int page, const RunOptions &o, int bpp, long lo
     const long long rowBytes = (w * bpp + 7) / 8;
     if (rowBytes > kMaxPageRasterBytes / h)
         return PageCheck::TooLarge;
-    if (rasterBytes)
-        *rasterBytes = rowBytes * h;
+    if (raster)
+        *raster = {w, h, rowBytes * h};
     return PageCheck::Render;
+}
+
+// What rendering a page holds at its peak: the device's raster with its alpha plane (a byte a
+// pixel but in 1-bit mode), and the kit image copied from it.
+long long pageMemory(const RasterSize &raster, int bpp)
+{
+    return 2 * raster.bytes + (bpp == 1 ? 0 : raster.width * raster.height);
+}
+
+// Whether the device's bitmap is the page's: when its allocation fails, the raster device
+// renders into a 1 x 1 bitmap instead and says only "Out of memory". A pixel apart is rounding.
+bool rasterOfPage(const SplashBitmap *bitmap, const RasterSize &raster)
+{
+    return bitmap && std::llabs(bitmap->getWidth() - raster.width) <= 1 && std::llabs(bitmap->getHeight() - raster.height) <= 1;
 }
 
 std::string pageFileName(const RunOptions &o, int page, const char *ext)
@@ -191,20 +212,23 @@ public:
     bool drewType3 = false;
 };
 
-// One raster device per thread, set up for the document it renders.
+// One raster device per thread, set up for the document it renders. A worker's device gives
+// its raster back after each page, so that what a worker holds between pages is counted by the
+// pipeline's budget alone; the caller's keeps it for the next page.
 class PageRenderer {
 public:
-    PageRenderer(PDFDoc *doc, const RunOptions &o, const PageFormat &f, StopFlag *stop)
-        : doc_(doc), o_(o), f_(f), stop_(stop), out_(f.mode, 1, false, paper_, true)
+    PageRenderer(PDFDoc *doc, const RunOptions &o, const PageFormat &f, StopFlag *stop, bool keepsRaster)
+        : doc_(doc), o_(o), f_(f), stop_(stop), keepsRaster_(keepsRaster), out_(f.mode, 1, false, paper_, true)
     {
         applyRasterSettings(&out_);
         out_.startDoc(doc);
     }
-    // The page's kit image; false when the page is refused (not rendered, not counted). A
-    // page rendered without an image (out of memory) is counted: true with a null image.
+    // The page's kit image; false when the page is refused (not rendered, not counted). Throws
+    // std::bad_alloc when the page's raster or its image cannot be had.
     bool render(int page, std::shared_ptr<imaging::Image> &image)
     {
-        if (checkPage(doc_, page, o_, f_.bpp) != PageCheck::Render)
+        RasterSize raster;
+        if (checkPage(doc_, page, o_, f_.bpp, &raster) != PageCheck::Render)
             return false;
         // Every page starts without Type 3 glyphs kept from another (startDoc forgets them).
         if (out_.drewType3) {
@@ -212,7 +236,13 @@ public:
             out_.drewType3 = false;
         }
         doc_->displayPage(&out_, page, o_.xDpi, o_.yDpi, 0, false, true, false, stopRequested, stop_);
+        if (!rasterOfPage(out_.getBitmap(), raster))
+            throw std::bad_alloc();
         image = pageImage(out_.getBitmap(), o_, f_.fmt.type, f_.bpp);
+        if (!keepsRaster_)
+            std::unique_ptr<SplashBitmap>(out_.takeBitmap()); // the device keeps a 1 x 1 one
+        if (!image)
+            throw std::bad_alloc();
         return true;
     }
 
@@ -221,6 +251,7 @@ private:
     const RunOptions &o_;
     const PageFormat &f_;
     StopFlag *stop_;
+    const bool keepsRaster_;
     SplashColor paper_ = {255, 255, 255, 0};
     RasterDevice out_;
 };
@@ -351,16 +382,23 @@ int renderPages(PDFDoc *doc, const RunOptions &o, const PageFormat &f, int first
     int result = -1;
     ImagePageWriter writer;
     {
-        MemoryBudget pages{workerMemoryBudget(), [&o, &f, first](PDFDoc *d, int job) {
-                               long long rasterBytes;
-                               checkPage(d, first + job, o, f.bpp, &rasterBytes);
-                               return 2 * rasterBytes;
-                           }};
+        const auto raster = [&o, &f, first](PDFDoc *d, int job) {
+            RasterSize r;
+            checkPage(d, first + job, o, f.bpp, &r);
+            return r;
+        };
+        // The caller's side holds its page and the image the writer encodes.
+        MemoryBudget pages{workerMemoryBudget(), [raster, &f](PDFDoc *d, int job) { return pageMemory(raster(d, job), f.bpp); },
+                           [raster, &f](PDFDoc *d, int job) {
+                               const RasterSize r = raster(d, job);
+                               return pageMemory(r, f.bpp) + r.bytes;
+                           },
+                           [&writer] { writer.wait_idle(); }};
         PagePipeline<PreparedPage> pipeline(
             doc, last - first + 1, threads,
             [&](PDFDoc *d, StopFlag &stop) {
-                auto renderer = std::make_shared<PageRenderer>(d, o, f, &stop);
                 const bool onWorker = d != doc;
+                auto renderer = std::make_shared<PageRenderer>(d, o, f, &stop, !onWorker);
                 return [renderer, &o, &f, first, onWorker](int job) { return preparePage(*renderer, o, f, first + job, onWorker); };
             },
             std::move(pages), last);
@@ -368,7 +406,13 @@ int renderPages(PDFDoc *doc, const RunOptions &o, const PageFormat &f, int first
         for (int page = first; page <= last; ++page) {
             if (multi.failed() || !startPage(o, writer, first, last, page))
                 break;
-            PreparedPage p = pipeline.take(page - first);
+            PreparedPage p;
+            try {
+                p = pipeline.take(page - first);
+            } catch (const std::bad_alloc &) {
+                // Not even the caller's thread alone could have the raster: not counted, no file.
+                continue;
+            }
             if (leftOut.inputChanged())
                 break; // this page and the later ones may read as blank or cut short
             if (!p.counted)

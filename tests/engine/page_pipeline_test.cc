@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -579,3 +580,66 @@ TEST_F(Pipeline, FailedWorkersAndJobsRunOnTheCallersThread)
 }
 
 } // namespace
+
+// A job that runs out of memory on a worker ends that worker and runs again on the caller's
+// thread; one that runs out there too ends every worker, lets the caller give back what it
+// holds, and runs once more on the caller's thread, as does every job after it; what fails
+// that time as well reaches the caller, and the jobs after it still run.
+TEST_F(Pipeline, JobsOutOfMemoryRunAgainOnFewerThreads)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    constexpr int kJobs = 40, kFailsEverywhere = 12, kFailsOnce = 20;
+    const auto failsOnWorkers = [](int job) { return job % 5 == 3 || job == kFailsEverywhere; };
+    std::mutex m;
+    int tick = 0, firstGiveBack = 0, callerTries = 0, givenBack = 0;
+    std::map<std::thread::id, std::vector<std::pair<int, int>>> jobsOf; // (tick, job) of each start
+    std::vector<int> results;
+    {
+        velquin::MemoryBudget budget;
+        budget.giveBack = [&] {
+            const std::lock_guard lock(m);
+            firstGiveBack = firstGiveBack ? firstGiveBack : ++tick;
+            ++givenBack;
+        };
+        PagePipeline<int> p(
+            doc.get(), kJobs, 4,
+            [&](PDFDoc *, const StopFlag &) {
+                return [&](int job) {
+                    const bool here = std::this_thread::get_id() == caller;
+                    int tries = 0;
+                    {
+                        const std::lock_guard lock(m);
+                        jobsOf[std::this_thread::get_id()].emplace_back(++tick, job);
+                        tries = callerTries += here && job == kFailsOnce;
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds((job * 7919) % 500));
+                    if ((!here && failsOnWorkers(job)) || job == kFailsEverywhere || (job == kFailsOnce && tries == 1))
+                        throw std::bad_alloc();
+                    return job;
+                };
+            },
+            std::move(budget));
+        for (int job = 0; job < kJobs; ++job) {
+            try {
+                results.push_back(p.take(job));
+            } catch (const std::bad_alloc &) {
+                results.push_back(-job);
+            }
+        }
+    }
+    for (int job = 0; job < kJobs; ++job)
+        EXPECT_EQ(results[static_cast<size_t>(job)], job == kFailsEverywhere ? -job : job) << job;
+    EXPECT_EQ(callerTries, 2);
+    EXPECT_EQ(givenBack, 2); // for job 12, and for job 20
+    size_t workers = 0;
+    for (const auto &[thread, jobs] : jobsOf) {
+        if (thread == caller)
+            continue;
+        ++workers;
+        for (size_t i = 0; i + 1 < jobs.size(); ++i)
+            EXPECT_FALSE(failsOnWorkers(jobs[i].second)) << "a worker went on after job " << jobs[i].second;
+        for (const auto &[at, job] : jobs)
+            EXPECT_LT(at, firstGiveBack) << "job " << job << " started on a worker after the caller ran out of memory";
+    }
+    EXPECT_GT(workers, 0u);
+}

@@ -122,6 +122,40 @@ TEST(CliImages, EachRefusedPageHasItsOwnReasonAndWrittenPagesCount)
     }
 }
 
+// A page whose raster the address-space limit leaves no room for is named, not written blank.
+TEST(CliImages, APageWithoutMemoryForItsRasterIsNamed)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory takes more address space than the limit";
+#endif
+    TempDir dir;
+    PdfBuilder b;
+    for (const char *box : {"0 0 72 36", "0 0 4800 4800", "0 0 72 36"}) { // page 2: 300 MB at 150 dpi
+        PageContent p;
+        p.mediaBox = box;
+        p.content = "0 0 1 rg 2 2 30 20 re f\n";
+        b.addPage(p);
+    }
+    b.write(dir.file("big.pdf"));
+    const struct {
+        std::string args, files, message;
+    } rows[] = {
+        {"jpg", "0001.jpg 0003.jpg", "velquin: page 2: not enough memory at 150 dpi\n"},
+        {"tif --multipage --prefix m", "", "velquin: 1 page not rendered: not enough memory at 150 dpi; nothing written\n"},
+    };
+    int n = 0;
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.args);
+        const std::string out = dir.file("o" + std::to_string(n++));
+        std::string err;
+        EXPECT_EQ(
+            runCommand("ulimit -v 250000; " + kCli + " " + r.args + " '" + dir.file("big.pdf") + "' '" + out + "' 2>&1 >/dev/null", &err),
+            1);
+        EXPECT_THAT(err, HasSubstr(r.message));
+        EXPECT_EQ(listing(out), r.files);
+    }
+}
+
 TEST(CliImages, CtrlCStopsWithStatus130AndKeepsWrittenPages)
 {
     TempDir dir;
