@@ -591,6 +591,7 @@ TEST_F(Pipeline, JobsOutOfMemoryRunAgainOnFewerThreads)
     constexpr int kJobs = 40, kFailsEverywhere = 12, kFailsOnce = 20;
     const auto failsOnWorkers = [](int job) { return job % 5 == 3 || job == kFailsEverywhere; };
     std::mutex m;
+    std::condition_variable workerStarted;
     int tick = 0, firstGiveBack = 0, callerTries = 0, givenBack = 0;
     std::map<std::thread::id, std::vector<std::pair<int, int>>> jobsOf; // (tick, job) of each start
     std::vector<int> results;
@@ -608,9 +609,14 @@ TEST_F(Pipeline, JobsOutOfMemoryRunAgainOnFewerThreads)
                     const bool here = std::this_thread::get_id() == caller;
                     int tries = 0;
                     {
-                        const std::lock_guard lock(m);
+                        std::unique_lock lock(m);
                         jobsOf[std::this_thread::get_id()].emplace_back(++tick, job);
                         tries = callerTries += here && job == kFailsOnce;
+                        workerStarted.notify_all();
+                        // On a loaded machine the caller could run every job before a worker
+                        // starts one; the first job waits for a worker, so that workers are tested.
+                        if (here && job == 0)
+                            workerStarted.wait_for(lock, std::chrono::seconds(10), [&] { return jobsOf.size() > 1; });
                     }
                     std::this_thread::sleep_for(std::chrono::microseconds((job * 7919) % 500));
                     if ((!here && failsOnWorkers(job)) || job == kFailsEverywhere || (job == kFailsOnce && tries == 1))
