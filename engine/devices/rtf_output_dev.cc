@@ -201,11 +201,7 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
     const GfxFont *font = state->getFont().get();
     s.flags = 0;
     s.substitutedFace = !font || font->getEmbeddedFontName() || !font->getName();
-    if (s.substitutedFace) {
-        s.face = substituteFace(font);
-    } else {
-        s.face = *font->getName();
-    }
+    s.face = s.substitutedFace ? substituteFace(font) : *font->getName();
     if (font)
         s.flags = (font->isBold() ? RTF_BOLD : 0) | (font->isItalic() ? RTF_ITALIC : 0);
     GfxRGB rgb;
@@ -256,6 +252,7 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
     appendUtf16Units(units, u, uLen);
     if (uLen <= 0)
         units.push_back(kNoMapping); // a glyph without a Unicode mapping shows as the replacement character
+    // One face serves the whole run: where it stands for the run's fonts, it follows their text.
     if (s.substitutedFace) {
         if (std::any_of(units.begin(), units.end(), isCjkUnit))
             s.face = kCjkFace;
