@@ -478,7 +478,9 @@ VELQUIN_API int VELQUIN_CALL PDF2HTMW(VqHandle doc, const char *pageList, const 
 /*
  * Converts the pages of a page list (as for PDF2TXT) into one RTF document: each page at 4/3
  * of its PDF size, its text runs as absolutely positioned frames, its images as embedded JPEG
- * or metafile pictures. Nothing is written while the pages are interpreted; then the whole
+ * or metafile pictures. A run names its font's face; text of a font the PDF embeds (or that has
+ * no name) names one of its kind that readers have in metric-compatible forms, "Courier New" for
+ * fixed pitch, "Arial" for sans serif, else "Times New Roman", and its CJK text "SimSun". Nothing is written while the pages are interpreted; then the whole
  * document is written. The callback sees each converted page twice: (1, entries in the list,
  * position) before the page is interpreted, and (1, converted pages, n) before it is written;
  * 0 stops either loop (what was converted is still written as a complete document).

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/devices/rtf_face.h"
 #include "engine/devices/unicode_units.h"
 #include "engine/devices/word_gap.h"
 #include "platform/file_system.h"
@@ -27,8 +28,6 @@ namespace {
 
 constexpr int kRunBreakDistance = 10; // pixels between baselines that begin a new run
 constexpr char16_t kNoMapping = 0xFFFD;
-// The face named in runs whose font is embedded or has no name.
-constexpr const char *kEmbeddedFontFace = "SimSun";
 // Pixels added to a run's estimated width, and kept clear of the page's right edge by a
 // block that would reach past it.
 constexpr long long kRunWidthSlack = 15;
@@ -66,6 +65,7 @@ struct RtfOutputDev::CharStyle {
     int flags;
     uint8_t color[3];
     int top;
+    bool substitutedFace; // the face stands for an embedded or nameless font
 };
 
 // The style fields a run and each of its characters both carry (RtfRun, RtfChar).
@@ -199,13 +199,11 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
     s.ty = deviceCoordinate(glyph.origin.y);
     s.size = devicePixels(state->getTransformedFontSize());
     const GfxFont *font = state->getFont().get();
-    s.face = kEmbeddedFontFace;
     s.flags = 0;
-    if (font) {
-        if (!font->getEmbeddedFontName() && font->getName())
-            s.face = *font->getName();
+    s.substitutedFace = !font || font->getEmbeddedFontName() || !font->getName();
+    s.face = s.substitutedFace ? substituteFace(font) : *font->getName();
+    if (font)
         s.flags = (font->isBold() ? RTF_BOLD : 0) | (font->isItalic() ? RTF_ITALIC : 0);
-    }
     GfxRGB rgb;
     state->getFillRGB(&rgb);
     s.color[0] = colorByte(rgb.r);
@@ -226,6 +224,7 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
         runStartX = s.tx;
         runReachX = s.tx;
         runFlags = s.flags;
+        runSubstitutedFace = s.substitutedFace;
         closeRun();
         beginRun(s);
         runStartY = static_cast<float>(s.ty);
@@ -253,6 +252,13 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
     appendUtf16Units(units, u, uLen);
     if (uLen <= 0)
         units.push_back(kNoMapping); // a glyph without a Unicode mapping shows as the replacement character
+    // One face serves the whole run: where it stands for the run's fonts, it follows their text.
+    if (s.substitutedFace) {
+        if (std::any_of(units.begin(), units.end(), isCjkUnit))
+            s.face = kCjkFace;
+        if (runSubstitutedFace)
+            copyFaceName(curRun->font_name, joinedRunFace(curRun->font_name, s.face));
+    }
     // A character that does not follow on from the run's last one gets a space first, in the
     // gap. A mapping to U+0000 alone adds no text.
     if (!units.empty() && lastChar && wordGap.separates(glyph) && !isDrawnSpace(static_cast<char32_t>(lastChar->code)) &&

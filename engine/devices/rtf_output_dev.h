@@ -70,6 +70,7 @@ private:
     WordGap wordGap; // the last glyph drawn, for the spaces between words
     RepeatedGlyphs repeatedGlyphs; // fake bold is kept once
     int runFlags = -1;
+    bool runSubstitutedFace = false; // the pending run's face stands for its first character's font
     double runStartX = 0;
     double runReachX = 0; // x of the pending run's character farthest from its start
     float runStartY = 0;

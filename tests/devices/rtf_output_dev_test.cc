@@ -235,21 +235,63 @@ TEST(RtfOutputDev, DocumentValuesBeyondTheDeviceRangeAreHeld)
     }
 }
 
-TEST(RtfOutputDev, EmbeddedFontsAreCalledSimSun)
+// An embedded font is named by a face of its kind that readers have in a metric-compatible form;
+// its CJK text keeps the CJK face, and so does a run from its first CJK character on. A run whose
+// text follows on in a serif font (then) names the serif face whatever its first font's kind.
+TEST(RtfOutputDev, EmbeddedFontsAreNamedByTheirKind)
 {
-    TempDir dir;
-    PdfBuilder b;
-    const int font = b.embeddedFont("ABCDEF+DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    PageContent p;
-    p.resources = "/Font << /E1 " + std::to_string(font) + " 0 R >>";
-    p.content = textLine("E1", 12, 72, 700, "Embedded");
-    b.addPage(p);
-    b.write(dir.file("embedded.pdf"));
-    Converted c(dir.file("embedded.pdf"));
-    auto els = elements(c.page(1));
-    ASSERT_EQ(els.size(), 1u);
-    EXPECT_STREQ(els[0]->runs->font_name, "SimSun");
-    EXPECT_STREQ(els[0]->runs->chars->font_name, "SimSun");
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+    // Codes A and B stand for two ideographs.
+    const std::string toUnicode = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Cjk def "
+                                  "1 begincodespacerange <00> <FF> endcodespacerange 2 beginbfchar <41> <4E2D> <42> <6587> endbfchar "
+                                  "endcmap CMapName currentdict /CMap defineresource pop end end";
+    struct Case {
+        const char *name, *program;
+        int flags;
+        int sameWidths; // glyphs of one width (pitch), the others of none; 0 for widths that differ
+        const char *text, *face;
+        const char *then = "";
+        int pitch = 600; // the width of the glyphs of one width
+    } cases[] = {
+        {"ABCDEF+DejaVuSans", "DejaVuSans.ttf", 32, 0, "Sans", "Arial"},
+        {"ABCDEF+DejaVuSerif", "DejaVuSerif.ttf", 34, 0, "Serif", "Times New Roman"},
+        {"ABCDEF+CMR10", "DejaVuSerif.ttf", 4, 0, "Flags say nothing", "Times New Roman"},
+        {"ABCDEF+Plain", "DejaVuSansMono.ttf", 32, 95, "Fixed by widths", "Courier New"},
+        {"ABCDEF+Plain", "DejaVuSansMono.ttf", 32, 3, "!\"#", "Times New Roman"},
+        {"ABCDEF+DejaVuSansMono", "DejaVuSansMono.ttf", 32, 3, "!\"#", "Courier New"},
+        {"ABCDEF+CMTT10", "DejaVuSansMono.ttf", 32, 95, "Narrower than Courier", "Times New Roman", "", 525},
+        {"ABCDEF+DejaVuSans", "DejaVuSans.ttf", 32, 0, "AB", "SimSun"},
+        {"ABCDEF+DejaVuSans", "DejaVuSans.ttf", 32, 0, "x AB", "SimSun"},
+        {"ABCDEF+DejaVuSansMono", "DejaVuSansMono.ttf", 32, 0, "code", "Times New Roman", " in a line of text"},
+        {"ABCDEF+DejaVuSans", "DejaVuSans.ttf", 32, 0, "AB", "SimSun", " then Latin"},
+    };
+    // A font whose glyphs are all as wide is fixed pitch whatever its flags say, unless it has only
+    // a few glyphs (a subset of a bullet or of digits).
+    std::vector<int> widths;
+    for (int i = 0; i < 95; ++i)
+        widths.push_back(400 + 50 * (i % 5));
+    const auto sameWidthsOf = [](int glyphs, int pitch) {
+        std::vector<int> w(95, 0);
+        std::fill(w.begin(), w.begin() + glyphs, pitch);
+        return w;
+    };
+    for (const Case &k : cases) {
+        TempDir dir;
+        PdfBuilder b;
+        const int cmap = b.addStream("", toUnicode);
+        const int font = b.embeddedFont(k.name, dejavu + k.program, k.sameWidths ? sameWidthsOf(k.sameWidths, k.pitch) : widths, k.flags,
+                                        "/ToUnicode " + std::to_string(cmap) + " 0 R");
+        const int serif = b.embeddedFont("ABCDEF+DejaVuSerif", dejavu + "DejaVuSerif.ttf", widths, 34);
+        PageContent p;
+        p.resources = "/Font << /E1 " + std::to_string(font) + " 0 R /S1 " + std::to_string(serif) + " 0 R >>";
+        p.content = "BT /E1 12 Tf 72 700 Td " + pdfString(k.text) + " Tj /S1 12 Tf " + pdfString(k.then) + " Tj ET";
+        b.addPage(p);
+        b.write(dir.file("embedded.pdf"));
+        Converted c(dir.file("embedded.pdf"));
+        auto els = elements(c.page(1));
+        ASSERT_EQ(els.size(), 1u) << k.text;
+        EXPECT_STREQ(els[0]->runs->font_name, k.face) << k.text;
+    }
 }
 
 TEST(RtfOutputDev, PicturesNameTheirFilesAndBreakRuns)

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -143,6 +144,17 @@ std::vector<Word> pageWords(const std::string &pdf, int page)
     for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it)
         out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), (*it)[5]});
     return out;
+}
+
+// The words pdftotext places on the line of a word whose top is y0, in its order; leader dots
+// are left out with withoutLeaders.
+std::string lineAt(const std::vector<Word> &words, double y0, bool withoutLeaders = false)
+{
+    std::string line;
+    for (const Word &w : words)
+        if (std::abs(w.y0 - y0) < 3 && !(withoutLeaders && w.text.find('.') != std::string::npos))
+            line += (line.empty() ? "" : " ") + w.text;
+    return line;
 }
 
 // Whether a word shows whole in a 72-dpi rendering (one pixel a point): dark ink in each third
@@ -322,11 +334,7 @@ TEST(RtfLayoutLibreOffice, ContentsDrawnRightPartFirstAndTextOnAPictureShowWhole
         ASSERT_NE(start, nullptr) << titles[i];
         ASSERT_NE(number, nullptr) << titles[i];
         // Every word of the title, then the page number, on the title's line.
-        std::string line;
-        for (const Word &w : one)
-            if (std::abs(w.y0 - start->y0) < 3 && w.text.find('.') == std::string::npos)
-                line += (line.empty() ? "" : " ") + w.text;
-        EXPECT_EQ(line, titles[i] + " " + std::to_string(3 * i + 1));
+        EXPECT_EQ(lineAt(one, start->y0, true), titles[i] + " " + std::to_string(3 * i + 1));
         EXPECT_GT(number->x0, start->x1);
     }
     for (const Word &w : one) {
@@ -344,4 +352,54 @@ TEST(RtfLayoutLibreOffice, ContentsDrawnRightPartFirstAndTextOnAPictureShowWhole
     }
     for (const std::string &l : lines)
         EXPECT_THAT(text, HasSubstr(l));
+}
+
+// A page of body text in an embedded serif font, its lines close together: in LibreOffice's
+// layout each line keeps its words on one line and none is covered. A face much wider than the
+// PDF's would overflow each line's frame, wrap it over the line below and hide that line's text.
+TEST(RtfLayoutLibreOffice, LinesInAnEmbeddedSerifFontStayWhole)
+{
+    const std::string program = "/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular";
+    std::vector<int> widths(95, 0);
+    static const std::regex metric(R"(C (\d+) ; WX (\d+) ;)");
+    const std::string afm = readFile(program + ".afm");
+    for (auto it = std::sregex_iterator(afm.begin(), afm.end(), metric); it != std::sregex_iterator(); ++it) {
+        const int code = std::stoi((*it)[1]);
+        if (code >= 32 && code <= 126)
+            widths[code - 32] = std::stoi((*it)[2]);
+    }
+    ASSERT_EQ(widths['A' - 32], 722) << "the font's metrics are missing";
+
+    TempDir dir;
+    PdfBuilder b;
+    const int font = b.embeddedFont("ABCDEF+NimbusRoman-Regular", program + ".t1", widths, 34);
+    PageContent p;
+    p.resources = "/Font << /T1 " + std::to_string(font) + " 0 R >>";
+    const std::vector<std::string> words = {"the",   "quick", "brown", "fox", "jumps", "over", "a",     "lazy", "dog",
+                                            "while", "every", "line",  "of",  "this",  "page", "keeps", "its",  "words"};
+    std::vector<std::string> lines;
+    for (int i = 0; i < 30; ++i) {
+        std::string line = "Row" + std::to_string(i + 1);
+        for (size_t k = 0; k < words.size(); ++k)
+            line += " " + words[(k + i) % words.size()];
+        lines.push_back(line);
+        p.content += textLine("T1", 11, 72, 720 - 13 * i, line);
+    }
+    b.addPage(p);
+    const std::string pdf = dir.file("body.pdf");
+    b.write(pdf);
+
+    const std::string laidOut = layOut(dir, pdf, "body", "1");
+    ASSERT_FALSE(laidOut.empty());
+    ASSERT_EQ(pageCount(laidOut), 1);
+    const std::vector<Word> got = pageWords(laidOut, 1);
+    const Raster page = render(laidOut, 72, dir.file("lo"), 1);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string first = "Row" + std::to_string(i + 1);
+        const auto start = std::find_if(got.begin(), got.end(), [&](const Word &w) { return w.text == first; });
+        ASSERT_NE(start, got.end()) << first;
+        EXPECT_EQ(lineAt(got, start->y0), lines[i]);
+    }
+    for (const Word &w : got)
+        EXPECT_TRUE(showsWhole(page, w)) << w.text << " is covered";
 }

@@ -42,6 +42,12 @@ int PdfBuilder::standardFont(const std::string &baseFont)
 
 int PdfBuilder::embeddedFont(const std::string &baseFont, const std::string &programPath)
 {
+    return embeddedFont(baseFont, programPath, std::vector<int>(95, 600), 32);
+}
+
+int PdfBuilder::embeddedFont(const std::string &baseFont, const std::string &programPath, const std::vector<int> &widths, int flags,
+                             const std::string &extra)
+{
     std::ifstream in(programPath, std::ios::binary);
     std::stringstream read;
     read << in.rdbuf();
@@ -58,16 +64,16 @@ int PdfBuilder::embeddedFont(const std::string &baseFont, const std::string &pro
         file = addStream("/Length1 " + std::to_string(length1) + " /Length2 " + std::to_string(program.size() - length1) + " /Length3 0",
                          program);
     }
-    const int descriptor = add("<< /Type /FontDescriptor /FontName /" + baseFont +
-                               " /Flags 32 /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 "
+    const int descriptor = add("<< /Type /FontDescriptor /FontName /" + baseFont + " /Flags " + std::to_string(flags) +
+                               " /FontBBox [-1021 -463 1793 1232] /ItalicAngle 0 /Ascent 928 "
                                "/Descent -236 /CapHeight 730 /StemV 80 " +
                                (trueType ? "/FontFile2 " : "/FontFile ") + std::to_string(file) + " 0 R >>");
-    std::string widths;
-    for (int c = 32; c <= 126; ++c)
-        widths += " 600";
+    std::string widthList;
+    for (int w : widths)
+        widthList += " " + std::to_string(w);
     return add("<< /Type /Font /Subtype " + std::string(trueType ? "/TrueType" : "/Type1") + " /BaseFont /" + baseFont +
-               " /FirstChar 32 /LastChar 126 /Widths [" + widths + "] /Encoding /WinAnsiEncoding /FontDescriptor " +
-               std::to_string(descriptor) + " 0 R >>");
+               " /FirstChar 32 /LastChar " + std::to_string(31 + widths.size()) + " /Widths [" + widthList +
+               "] /Encoding /WinAnsiEncoding /FontDescriptor " + std::to_string(descriptor) + " 0 R " + extra + ">>");
 }
 
 int PdfBuilder::rawImage(int width, int height, int components, const std::string &samples)

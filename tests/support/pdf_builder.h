@@ -41,6 +41,10 @@ public:
     // A simple font (WinAnsi, codes 32..126, each 600 units wide) that embeds the program in
     // `programPath`: a TrueType font for a ".ttf" file, else a Type 1 font.
     int embeddedFont(const std::string &baseFont, const std::string &programPath);
+    // The same with the font's own widths of codes 32..126 (95 values, glyph units), descriptor
+    // flags (e.g. 34 for a serif font) and further font dictionary entries (e.g. a /ToUnicode).
+    int embeddedFont(const std::string &baseFont, const std::string &programPath, const std::vector<int> &widths, int flags,
+                     const std::string &extra = "");
     // An image XObject of 8-bit RGB (or grey when components is 1) samples, uncompressed.
     int rawImage(int width, int height, int components, const std::string &samples);
     // An image XObject holding JPEG (DCT) bytes.
