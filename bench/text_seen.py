@@ -43,6 +43,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from rtf_layout_vs_libreoffice import has_images, page_count, page_text, rtf_pages, run  # noqa: E402
+from words_vs_pdftotext import sources  # noqa: E402
 
 DPI = 50
 INK, DIFFERENCE, LEAST_INK = 160, 32, 40
@@ -260,16 +261,6 @@ def failed(pdf, got, args):
 
 def figure(v):
     return "-" if v is None else f"{v:.2f}"
-
-
-def sources(arguments):
-    out = []
-    for a in arguments:
-        if a.endswith(".txt"):
-            out += [l.split("\t")[0].strip() for l in open(a) if l.strip()]
-        else:
-            out.append(a)
-    return out
 
 
 def main():
