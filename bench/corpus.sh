@@ -95,7 +95,7 @@ take mime-info-spec $d/shared-mime-info/shared-mime-info-spec.pdf 1-3
 # flip shows), a textured background and a logo with a transparent surround.
 convert -size 480x320 gradient:'#2050a0'-'#f0e080' -fill '#d02020' -draw 'rectangle 20,20 170,110' \
   -fill '#20a040' -draw 'circle 380,250 380,200' "$gen/photo.jpg"
-convert -size 600x400 plasma:'#304060'-'#8090b0' -seed 7 -blur 0x2 "$gen/texture.jpg"
+convert -seed 7 -size 600x400 plasma:'#304060'-'#8090b0' -blur 0x2 "$gen/texture.jpg"
 convert -size 200x200 xc:none -fill '#c03030' -draw 'circle 100,100 100,12' \
   -fill '#ffffff' -draw 'rectangle 60,80 140,120' "$gen/logo.png"
 
