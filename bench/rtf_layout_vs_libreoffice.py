@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""usage: bench/rtf_layout_vs_libreoffice.py [--build DIR] [--pages N] [--keep DIR] [--min F] PDF...
+"""usage: bench/rtf_layout_vs_libreoffice.py [--build DIR] [--pages N] [--keep DIR] [--min F] PDF|LIST...
 
 Whether LibreOffice lays every page of our RTF out on its own page. For each PDF (plain or
-gzip-compressed) the first N pages (default 3) are converted with `velquin rtf`; all RTFs are
-laid out by one `soffice --headless --convert-to pdf`. Then, for each PDF page with text, the
+gzip-compressed; a LIST, a .txt file, names PDFs in its first column) the first N pages
+(default 3) are converted with `velquin rtf`; all RTFs are laid out by one
+`soffice --headless --convert-to pdf`. Then, for each PDF page with text, the
 share of its non-space characters (pdftotext of that page, NFKC) found on the same page of
 LibreOffice's layout; with --detail also the share found in that page's own section of the RTF,
 the ceiling of the layout's figure. Pages without elements write nothing in the RTF: when the RTF
@@ -30,7 +31,7 @@ import tempfile
 import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from words_vs_pdftotext import rtf_text  # noqa: E402
+from words_vs_pdftotext import rtf_text, sources  # noqa: E402
 
 
 def run(*args):
@@ -128,7 +129,7 @@ def main():
     work = args.keep or tempfile.mkdtemp()
     os.makedirs(os.path.join(work, "lo"), exist_ok=True)
     docs = []
-    for i, source in enumerate(args.pdfs):
+    for i, source in enumerate(sources(args.pdfs)):
         stem = f"d{i:03d}"
         pdf = os.path.join(work, stem + ".pdf")
         opener = gzip.open if source.endswith(".gz") else open

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""usage: bench/words_vs_pdftotext.py [--build DIR] [--pages N] [--libreoffice] [--min F] PDF...
+"""usage: bench/words_vs_pdftotext.py [--build DIR] [--pages N] [--libreoffice] [--min F] PDF|LIST...
 
 How well the words of the HTML and RTF exports agree with pdftotext's on real documents.
-For each PDF (plain or gzip-compressed) the first N pages (default 3) are converted with
-`velquin htm` (positioned, one file), `velquin htm --flow` and `velquin rtf`; the words of
-each output are compared with pdftotext's words of the same pages as multisets of words
-(F1 of precision and recall). The RTF's words are read from its text escapes; with
+For each PDF (plain or gzip-compressed; a LIST, a .txt file, names PDFs in its first column)
+the first N pages (default 3) are converted with `velquin htm` (positioned, one file),
+`velquin htm --flow` and `velquin rtf`; the words of each output are compared with
+pdftotext's words of the same pages as multisets of words (F1 of precision and recall). The RTF's words are read from its text escapes; with
 --libreoffice they are also read from the RTF as LibreOffice lays it out (converted to PDF
 and read back with pdftotext, since LibreOffice's plain-text export leaves frames out).
 
@@ -26,6 +26,18 @@ import tempfile
 
 
 LETTERS_ONLY = False
+
+
+def sources(arguments):
+    """The PDFs named: a .txt argument is a list of them, the first tab-separated column of each
+    line (bench/corpus.sh writes one)."""
+    out = []
+    for a in arguments:
+        if a.endswith(".txt"):
+            out += [l.split("\t")[0].strip() for l in open(a) if l.strip()]
+        else:
+            out.append(a)
+    return out
 
 
 def words(text):
@@ -162,7 +174,7 @@ def main():
     lowest = {c: 1.0 for c in columns}
     work = tempfile.mkdtemp()
     try:
-        for source in args.pdfs:
+        for source in sources(args.pdfs):
             pdf = os.path.join(work, "in.pdf")
             opener = gzip.open if source.endswith(".gz") else open
             with opener(source, "rb") as f, open(pdf, "wb") as g:

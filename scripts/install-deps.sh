@@ -7,7 +7,7 @@ packages="cmake g++ make pkg-config ninja-build
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-urw-base35
   libpng-dev libtiff-dev libjpeg-dev libgif-dev zlib1g-dev
   libnss3-dev libnss3-tools openssl
-  libgtest-dev libgmock-dev qpdf imagemagick python3 time clang-format groff-base
+  libgtest-dev libgmock-dev qpdf imagemagick python3 time clang-format groff-base ghostscript
   poppler-data fonts-arphic-uming fonts-wqy-zenhei fonts-ipafont-mincho
   chromium
   libreoffice-writer-nogui"
