@@ -22,6 +22,7 @@ namespace pubsec_fixture {
 
 namespace {
 
+using testpdf::quoted;
 using testpdf::readFile;
 using testpdf::writeFile;
 
@@ -30,11 +31,6 @@ void run(const std::string &command)
 {
     if (testpdf::runCommand(command + " 2>/dev/null") != 0)
         throw std::runtime_error("command failed: " + command);
-}
-
-std::string quoted(const std::string &path)
-{
-    return "'" + path + "'";
 }
 
 std::string randomBytes(size_t n)

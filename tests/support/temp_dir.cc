@@ -44,6 +44,11 @@ bool writeFile(const std::string &path, const std::string &data)
     return static_cast<bool>(f);
 }
 
+std::string quoted(const std::string &path)
+{
+    return "'" + path + "'";
+}
+
 int runCommand(const std::string &command, std::string *output)
 {
     FILE *p = popen(command.c_str(), "r");

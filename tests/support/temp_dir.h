@@ -35,6 +35,9 @@ std::set<std::string> namesIn(const std::string &folder);
 // The same names joined by single spaces, to compare a whole folder in one check.
 std::string listing(const std::string &folder);
 
+// A path in single quotes, for the command lines of tests (our own scratch paths hold no quote).
+std::string quoted(const std::string &path);
+
 // Runs a shell command, returns its exit status and (optionally) its standard output.
 int runCommand(const std::string &command, std::string *output = nullptr);
 

@@ -23,11 +23,6 @@ const std::string kCli = VELQUIN_CLI;
 const std::string kSample = std::string(VELQUIN_SOURCE_DIR) + "/samples/sample.pdf";
 const std::string kHtmlHeader = "<html xmlns=\"http://www.w3.org/1999/xhtml\" >";
 
-std::string quoted(const std::string &s)
-{
-    return "'" + s + "'";
-}
-
 std::string run(const std::string &args, int *status = nullptr)
 {
     std::string out;

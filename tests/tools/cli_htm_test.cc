@@ -19,11 +19,6 @@ const std::string kSample = std::string(VELQUIN_SOURCE_DIR) + "/samples/sample.p
 const std::string kHeaderStart = "<html xmlns=\"http://www.w3.org/1999/xhtml\" >\r\n";
 const std::string kFooter = "</body>\r\n</html>\r\n";
 
-std::string quoted(const std::string &s)
-{
-    return "'" + s + "'";
-}
-
 // Checks one HTML file: one or more complete documents; each img src decodes. Returns the
 // image names it refers to.
 std::set<std::string> checkHtml(const std::string &path, const std::string &folder)

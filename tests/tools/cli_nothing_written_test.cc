@@ -17,11 +17,6 @@ namespace {
 const std::string kCli = VELQUIN_CLI;
 const std::string kSample = std::string(VELQUIN_SOURCE_DIR) + "/samples/sample.pdf";
 
-std::string q(const std::string &s)
-{
-    return "'" + s + "'";
-}
-
 } // namespace
 
 TEST(CliOwnInput, RefusedWithOneLineAndTheInputKept)
@@ -65,11 +60,11 @@ TEST(CliRtf, RunsThatWriteNoDocumentFailWithTheirReason)
         std::string args;
         std::string message;
     } cases[] = {
-        {q(dir.file("none.pdf")) + " " + q(out), dir.file("none.pdf") + " has no pages"},
-        {q(dir.file("broken.pdf")) + " " + q(out), "page 1 cannot be read; nothing written"},
-        {q(kSample) + " " + q(dir.file("no/out.rtf")),
+        {quoted(dir.file("none.pdf")) + " " + quoted(out), dir.file("none.pdf") + " has no pages"},
+        {quoted(dir.file("broken.pdf")) + " " + quoted(out), "page 1 cannot be read; nothing written"},
+        {quoted(kSample) + " " + quoted(dir.file("no/out.rtf")),
          "cannot write " + dir.file("no/out.rtf") + ": the folder " + dir.file("no") + " does not exist"},
-        {q(kSample) + " /dev/full --pages 1", "cannot write /dev/full"},
+        {quoted(kSample) + " /dev/full --pages 1", "cannot write /dev/full"},
     };
     for (const auto &c : cases) {
         std::string err;
@@ -77,6 +72,6 @@ TEST(CliRtf, RunsThatWriteNoDocumentFailWithTheirReason)
         EXPECT_EQ(err, "velquin: " + c.message + "\n") << c.args;
     }
     EXPECT_EQ(readFile(out), "") << "no file is left behind";
-    ASSERT_EQ(runCommand(kCli + " rtf " + q(kSample) + " " + q(out) + " --pages 2"), 0);
+    ASSERT_EQ(runCommand(kCli + " rtf " + quoted(kSample) + " " + quoted(out) + " --pages 2"), 0);
     EXPECT_EQ(readFile(out).substr(0, 6), "{\\rtf1");
 }

@@ -24,11 +24,6 @@ namespace {
 const std::string kCli = VELQUIN_CLI;
 const std::string kSample = std::string(VELQUIN_SOURCE_DIR) + "/samples/sample.pdf";
 
-std::string q(const std::string &s)
-{
-    return "'" + s + "'";
-}
-
 // Whether a staged file was left anywhere below the folder.
 bool temporaryLeft(const std::string &folder)
 {
@@ -51,7 +46,8 @@ bool isEmptyFolder(const std::string &path)
 int runLimited(const std::string &args, int blocks, bool dies, std::string *err = nullptr)
 {
     const std::string trap = dies ? "" : "trap \"\" XFSZ; ";
-    return runCommand("sh -c " + q(trap + "ulimit -f " + std::to_string(blocks) + "; exec " + kCli + " " + args + " 2>&1 >/dev/null"), err);
+    return runCommand("sh -c " + quoted(trap + "ulimit -f " + std::to_string(blocks) + "; exec " + kCli + " " + args + " 2>&1 >/dev/null"),
+                      err);
 }
 
 TEST(CliOutputs, ValuesOutOfRangeAndListsWithoutPagesAreUsageErrors)
@@ -61,21 +57,24 @@ TEST(CliOutputs, ValuesOutOfRangeAndListsWithoutPagesAreUsageErrors)
     const struct {
         std::string args, message;
     } cases[] = {
-        {"jpg " + q(kSample) + " " + q(out) + " --quality 0", "--quality takes 1 to 100, not 0"},
-        {"jpg " + q(kSample) + " " + q(out) + " --quality 101", "--quality takes 1 to 100, not 101"},
-        {"tif " + q(kSample) + " " + q(out) + " --bpp 7", "--bpp takes 1, 8 or 24, not 7"},
-        {"tif " + q(kSample) + " " + q(out) + " --compression 7", "--compression takes 0 to 6, not 7"},
-        {"tif " + q(kSample) + " " + q(out) + " --compression -1", "--compression takes 0 to 6, not -1"},
-        {"png " + q(kSample) + " " + q(out) + " --first 5",
+        {"jpg " + quoted(kSample) + " " + quoted(out) + " --quality 0", "--quality takes 1 to 100, not 0"},
+        {"jpg " + quoted(kSample) + " " + quoted(out) + " --quality 101", "--quality takes 1 to 100, not 101"},
+        {"tif " + quoted(kSample) + " " + quoted(out) + " --bpp 7", "--bpp takes 1, 8 or 24, not 7"},
+        {"tif " + quoted(kSample) + " " + quoted(out) + " --compression 7", "--compression takes 0 to 6, not 7"},
+        {"tif " + quoted(kSample) + " " + quoted(out) + " --compression -1", "--compression takes 0 to 6, not -1"},
+        {"png " + quoted(kSample) + " " + quoted(out) + " --first 5",
          "wrong page range given: the first page (5) is beyond the last page of " + kSample + " (4)"},
-        {"txt " + q(kSample) + " " + q(out + "/x.txt") + " --pages 5-9", "the page list names no page of " + kSample + " (it has 4 pages)"},
-        {"txt " + q(kSample) + " " + q(out + "/x.txt") + " --pages 0,-1,9-5,2-", ""}, // "2-" is page 2
-        {"txt " + q(kSample) + " " + q(out + "/x.txt") + " --pages 9,9999999999999999",
+        {"txt " + quoted(kSample) + " " + quoted(out + "/x.txt") + " --pages 5-9",
          "the page list names no page of " + kSample + " (it has 4 pages)"},
-        {"htm " + q(kSample) + " " + q(out + "/x.html") + " --pages 5", "the page list names no page of " + kSample + " (it has 4 pages)"},
-        {"htm --flow " + q(kSample) + " " + q(out + "/x.html") + " --pages ,",
+        {"txt " + quoted(kSample) + " " + quoted(out + "/x.txt") + " --pages 0,-1,9-5,2-", ""}, // "2-" is page 2
+        {"txt " + quoted(kSample) + " " + quoted(out + "/x.txt") + " --pages 9,9999999999999999",
          "the page list names no page of " + kSample + " (it has 4 pages)"},
-        {"rtf " + q(kSample) + " " + q(out + "/x.rtf") + " --pages 5", "the page list names no page of " + kSample + " (it has 4 pages)"},
+        {"htm " + quoted(kSample) + " " + quoted(out + "/x.html") + " --pages 5",
+         "the page list names no page of " + kSample + " (it has 4 pages)"},
+        {"htm --flow " + quoted(kSample) + " " + quoted(out + "/x.html") + " --pages ,",
+         "the page list names no page of " + kSample + " (it has 4 pages)"},
+        {"rtf " + quoted(kSample) + " " + quoted(out + "/x.rtf") + " --pages 5",
+         "the page list names no page of " + kSample + " (it has 4 pages)"},
     };
     std::filesystem::create_directory(out);
     for (const auto &c : cases) {
@@ -120,7 +119,7 @@ TEST(CliOutputs, FailedAndKilledRunsKeepTheEarlierOutput)
             const bool multi = std::string(o.command) == "tif";
             const std::string target = multi ? dir.file("out") : file;
             std::string err;
-            const int status = runLimited(std::string(o.command) + o.extra + " " + q(kSample) + " " + q(target), 1, dies, &err);
+            const int status = runLimited(std::string(o.command) + o.extra + " " + quoted(kSample) + " " + quoted(target), 1, dies, &err);
             EXPECT_EQ(readFile(file), earlier);
             if (dies) {
                 EXPECT_NE(status, 0);
@@ -148,18 +147,18 @@ TEST(CliOutputs, ARunReplacesOrAppendsToTheFileInPlace)
     const std::string out = dir.file("out.txt");
     ASSERT_TRUE(writeFile(out, "\xFF\xFE"));
     ASSERT_EQ(chmod(out.c_str(), 0640), 0);
-    ASSERT_EQ(runCommand(kCli + " txt --pages 1 " + q(kSample) + " " + q(out)), 0);
+    ASSERT_EQ(runCommand(kCli + " txt --pages 1 " + quoted(kSample) + " " + quoted(out)), 0);
     const std::string one = readFile(out);
     EXPECT_EQ((std::filesystem::status(out).permissions() & std::filesystem::perms::all), std::filesystem::perms(0640));
-    ASSERT_EQ(runCommand(kCli + " txt --append --pages 1 " + q(kSample) + " " + q(out)), 0);
+    ASSERT_EQ(runCommand(kCli + " txt --append --pages 1 " + quoted(kSample) + " " + quoted(out)), 0);
     EXPECT_EQ(readFile(out), one + one.substr(2));
     // Through a link: the file it names is replaced, the link stays.
     ASSERT_EQ(symlink(out.c_str(), dir.file("link.txt").c_str()), 0);
-    ASSERT_EQ(runCommand(kCli + " txt --pages 1 " + q(kSample) + " " + q(dir.file("link.txt"))), 0);
+    ASSERT_EQ(runCommand(kCli + " txt --pages 1 " + quoted(kSample) + " " + quoted(dir.file("link.txt"))), 0);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.txt")));
     EXPECT_EQ(readFile(out), one);
     // A new file: not the staging file's private mode.
-    ASSERT_EQ(runCommand("umask 022 && " + kCli + " rtf --pages 1 " + q(kSample) + " " + q(dir.file("new.rtf"))), 0);
+    ASSERT_EQ(runCommand("umask 022 && " + kCli + " rtf --pages 1 " + quoted(kSample) + " " + quoted(dir.file("new.rtf"))), 0);
     EXPECT_EQ((std::filesystem::status(dir.file("new.rtf")).permissions() & std::filesystem::perms::all), std::filesystem::perms(0644));
 }
 
@@ -175,10 +174,10 @@ TEST(CliOutputs, MultiPageTiffCountsOnlyItsPages)
     }
     ASSERT_TRUE(b.write(dir.file("tall.pdf")));
     std::string out, err;
-    EXPECT_EQ(
-        runCommand(kCli + " tif --multipage " + q(dir.file("tall.pdf")) + " " + q(dir.file("o")) + " --dpi 300 2>" + q(dir.file("err")),
-                   &out),
-        1);
+    EXPECT_EQ(runCommand(kCli + " tif --multipage " + quoted(dir.file("tall.pdf")) + " " + quoted(dir.file("o")) + " --dpi 300 2>" +
+                             quoted(dir.file("err")),
+                         &out),
+              1);
     EXPECT_EQ(readFile(dir.file("err")), "velquin: page 2 is too large for JPEG at 300 x 300 dpi (a side would pass 65500 pixels)\n");
     EXPECT_EQ(out, "2 pages written to " + dir.file("o") + "\n");
     const std::string file = dir.file("o/tall.tif");
@@ -190,7 +189,7 @@ TEST(CliOutputs, InputsAndEntriesSaidAsTheyAre)
 {
     TempDir dir;
     std::string err;
-    EXPECT_EQ(runCommand(kCli + " pages " + q(dir.path()) + " 2>&1", &err), 1);
+    EXPECT_EQ(runCommand(kCli + " pages " + quoted(dir.path()) + " 2>&1", &err), 1);
     EXPECT_EQ(err, "velquin: " + dir.path() + " is a folder, not a PDF\n");
 
     // Entries of only a byte-order mark are empty, as pdfinfo shows them.
@@ -199,13 +198,13 @@ TEST(CliOutputs, InputsAndEntriesSaidAsTheyAre)
     b.setInfo("/Title <FEFF> /Author <FFFE> /Subject (S)");
     ASSERT_TRUE(b.write(dir.file("marks.pdf")));
     std::string out;
-    ASSERT_EQ(runCommand(kCli + " info " + q(dir.file("marks.pdf")), &out), 0);
+    ASSERT_EQ(runCommand(kCli + " info " + quoted(dir.file("marks.pdf")), &out), 0);
     EXPECT_EQ(out, "Author: \nTitle: \nKeywords: \nSubject: S\n");
 
     // A file named Images beside the output: the positioned layout writes its pages too.
     ASSERT_TRUE(writeFile(dir.file("Images"), "x"));
     for (const char *mode : {"", " --per-page", " --flow"}) {
-        EXPECT_EQ(runCommand(kCli + " htm" + mode + " --pages 2 " + q(kSample) + " " + q(dir.file("h.html")) + " 2>&1", &err), 0)
+        EXPECT_EQ(runCommand(kCli + " htm" + mode + " --pages 2 " + quoted(kSample) + " " + quoted(dir.file("h.html")) + " 2>&1", &err), 0)
             << mode << err;
     }
     EXPECT_THAT(readFile(dir.file("h.html")), HasSubstr("</html>"));
@@ -222,13 +221,13 @@ TEST(CliOutputs, AFullDiskKeepsTheEarlierPageImages)
 {
     TempDir dir;
     const std::string out = dir.file("pages");
-    ASSERT_EQ(runCommand(kCli + " png " + q(kSample) + " " + q(out) + " --dpi 30 >/dev/null"), 0);
+    ASSERT_EQ(runCommand(kCli + " png " + quoted(kSample) + " " + quoted(out) + " --dpi 30 >/dev/null"), 0);
     const auto earlier = filesBelow(out);
     ASSERT_EQ(earlier.size(), 4u);
     const int width30 = peers::pngPicture(out + "/0004.png").width;
     // 20 KiB a file: at 150 dpi only the fourth page fits.
     std::string err;
-    EXPECT_EQ(runLimited("png " + q(kSample) + " " + q(out) + " --dpi 150", 40, false, &err), 1);
+    EXPECT_EQ(runLimited("png " + quoted(kSample) + " " + quoted(out) + " --dpi 150", 40, false, &err), 1);
     EXPECT_EQ(err, "velquin: could not write 3 of 4 pages in " + out + "\n");
     const auto after = filesBelow(out);
     for (const char *page : {"0001.png", "0002.png", "0003.png"})
@@ -265,8 +264,8 @@ TEST(CliOutputs, OutputsThatCannotBeReplacedAreWrittenInPlace)
         ASSERT_TRUE(writeFile(file, "earlier"));
         ASSERT_EQ(chmod(file.c_str(), 0666), 0);
         std::string err;
-        EXPECT_EQ(runCommand("setpriv --reuid=nobody --regid=nogroup --clear-groups " + kCli + " " + c.args + " " + q(kSample) + " " +
-                                 q(file) + " 2>&1 >/dev/null",
+        EXPECT_EQ(runCommand("setpriv --reuid=nobody --regid=nogroup --clear-groups " + kCli + " " + c.args + " " + quoted(kSample) + " " +
+                                 quoted(file) + " 2>&1 >/dev/null",
                              &err),
                   0)
             << err;
@@ -282,7 +281,7 @@ TEST(CliOutputs, OutputsThatCannotBeReplacedAreWrittenInPlace)
     const std::string file = dir.file("open/linked.txt"), link = dir.file("open/link.txt");
     ASSERT_TRUE(writeFile(file, "earlier"));
     ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
-    ASSERT_EQ(runCommand(kCli + " txt --pages 1 " + q(kSample) + " " + q(file)), 0);
+    ASSERT_EQ(runCommand(kCli + " txt --pages 1 " + quoted(kSample) + " " + quoted(file)), 0);
     EXPECT_EQ(readFile(link), readFile(file));
     EXPECT_NE(readFile(link), "earlier");
 }
@@ -293,11 +292,11 @@ TEST(CliOutputs, AppendRunsOnOneFileTakeTurns)
     TempDir dir;
     const std::string pdf = dir.file("long.pdf");
     ASSERT_TRUE(longTextDocument(pdf));
-    ASSERT_EQ(runCommand(kCli + " txt " + q(pdf) + " " + q(dir.file("one.txt"))), 0);
+    ASSERT_EQ(runCommand(kCli + " txt " + quoted(pdf) + " " + quoted(dir.file("one.txt"))), 0);
     const std::string one = readFile(dir.file("one.txt"));
-    const std::string out = q(dir.file("out.txt")), run = kCli + " txt --append " + q(pdf) + " " + out;
+    const std::string out = quoted(dir.file("out.txt")), run = kCli + " txt --append " + quoted(pdf) + " " + out;
     ASSERT_TRUE(writeFile(dir.file("out.txt"), "\xFF\xFE"));
-    ASSERT_EQ(runCommand("sh -c " + q(run + " & " + run + " & wait")), 0);
+    ASSERT_EQ(runCommand("sh -c " + quoted(run + " & " + run + " & wait")), 0);
     EXPECT_TRUE(readFile(dir.file("out.txt")) == one + one.substr(2)) << "both runs' text, one after the other";
 }
 
@@ -311,8 +310,8 @@ TEST(CliOutputs, StandardOutputAndPipes)
     for (const char *output : {"/dev/stdout", "-"}) {
         SCOPED_TRACE(output);
         std::string status;
-        const std::string run = "timeout 60 " + kCli + " txt " + q(pdf) + " " + output + "; echo $? >" + q(dir.file("status"));
-        ASSERT_EQ(runCommand("sh -c " + q("(" + run + ") | head -c 100 >/dev/null")), 0);
+        const std::string run = "timeout 60 " + kCli + " txt " + quoted(pdf) + " " + output + "; echo $? >" + quoted(dir.file("status"));
+        ASSERT_EQ(runCommand("sh -c " + quoted("(" + run + ") | head -c 100 >/dev/null")), 0);
         // Ended by the closed pipe (SIGPIPE, or a failed write where the signal is ignored);
         // 124 when it hung.
         EXPECT_THAT(readFile(dir.file("status")), ::testing::AnyOf("141\n", "1\n"));
@@ -320,28 +319,28 @@ TEST(CliOutputs, StandardOutputAndPipes)
     for (const char *command : {"txt", "rtf", "htm"}) {
         SCOPED_TRACE(command);
         const std::string file = dir.file(std::string("file.") + command);
-        ASSERT_EQ(runCommand("cd " + q(dir.path()) + " && " + kCli + " " + command + " " + q(kSample) + " " + q(file)), 0);
+        ASSERT_EQ(runCommand("cd " + quoted(dir.path()) + " && " + kCli + " " + command + " " + quoted(kSample) + " " + quoted(file)), 0);
         std::string piped;
-        ASSERT_EQ(runCommand("cd " + q(dir.path()) + " && " + kCli + " " + command + " " + q(kSample) + " - | cat", &piped), 0);
+        ASSERT_EQ(runCommand("cd " + quoted(dir.path()) + " && " + kCli + " " + command + " " + quoted(kSample) + " - | cat", &piped), 0);
         EXPECT_TRUE(piped == readFile(file));
-        ASSERT_EQ(runCommand("cd " + q(dir.path()) + " && " + kCli + " " + command + " " + q(kSample) + " - >out"), 0);
+        ASSERT_EQ(runCommand("cd " + quoted(dir.path()) + " && " + kCli + " " + command + " " + quoted(kSample) + " - >out"), 0);
         EXPECT_TRUE(readFile(dir.file("out")) == readFile(file));
     }
     // A named pipe's reader gets the whole text as one stream.
     ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
     std::string fromFifo;
-    ASSERT_EQ(
-        runCommand("timeout 60 " + kCli + " txt " + q(kSample) + " " + q(dir.file("fifo")) + " & timeout 60 cat " + q(dir.file("fifo")),
-                   &fromFifo),
-        0);
+    ASSERT_EQ(runCommand("timeout 60 " + kCli + " txt " + quoted(kSample) + " " + quoted(dir.file("fifo")) + " & timeout 60 cat " +
+                             quoted(dir.file("fifo")),
+                         &fromFifo),
+              0);
     EXPECT_TRUE(fromFifo == readFile(dir.file("file.txt")));
     // Appended to what the shell's file holds: no second byte-order mark.
     ASSERT_TRUE(writeFile(dir.file("out"), "XX"));
-    ASSERT_EQ(runCommand(kCli + " txt --append " + q(kSample) + " - >>" + q(dir.file("out"))), 0);
+    ASSERT_EQ(runCommand(kCli + " txt --append " + quoted(kSample) + " - >>" + quoted(dir.file("out"))), 0);
     EXPECT_TRUE(readFile(dir.file("out")) == "XX" + readFile(dir.file("file.txt")).substr(2));
     EXPECT_FALSE(temporaryLeft(dir.path()));
     std::string err;
-    EXPECT_EQ(runCommand(kCli + " htm --flow " + q(kSample) + " - 2>&1 >/dev/null", &err), 2);
+    EXPECT_EQ(runCommand(kCli + " htm --flow " + quoted(kSample) + " - 2>&1 >/dev/null", &err), 2);
     EXPECT_EQ(err, "velquin: - (standard output) takes one file: not with --flow or --per-page\n");
 }
 
@@ -356,22 +355,24 @@ TEST(CliOutputs, RefusedBeforeAnythingIsMade)
         int status;
         std::string message;
     } cases[] = {
-        {"png " + q(kSample) + " " + q(out) + " --dpi 100000 --last 1", 1,
+        {"png " + quoted(kSample) + " " + quoted(out) + " --dpi 100000 --last 1", 1,
          "page 1 is too large at 100000 x 100000 dpi (its raster would pass 1 GiB)"},
-        {"png " + q(kSample) + " " + q(out) + " --prefix ../x", 2, "--prefix takes the start of a file name, not a folder: '../x'"},
-        {"tif --multipage " + q(kSample) + " " + q(out) + " --prefix x/y", 2,
+        {"png " + quoted(kSample) + " " + quoted(out) + " --prefix ../x", 2,
+         "--prefix takes the start of a file name, not a folder: '../x'"},
+        {"tif --multipage " + quoted(kSample) + " " + quoted(out) + " --prefix x/y", 2,
          "--prefix takes the start of a file name, not a folder: 'x/y'"},
-        {"txt " + q(kSample) + " ''", 2, "an empty name names no file: usage: velquin txt INPUT.pdf OUTPUT.txt [--pages LIST] [--append]"},
-        {"png " + q(kSample) + " ''", 2,
+        {"txt " + quoted(kSample) + " ''", 2,
+         "an empty name names no file: usage: velquin txt INPUT.pdf OUTPUT.txt [--pages LIST] [--append]"},
+        {"png " + quoted(kSample) + " ''", 2,
          "an empty name names no file: usage: velquin png INPUT.pdf OUTDIR [--dpi N] [--xdpi N --ydpi N] [--first N] [--last N] [--prefix "
          "P]"},
-        {"txt " + q(dir.file("fifo.pdf")) + " " + q(out), 1, dir.file("fifo.pdf") + " is a pipe, not a PDF"},
+        {"txt " + quoted(dir.file("fifo.pdf")) + " " + quoted(out), 1, dir.file("fifo.pdf") + " is a pipe, not a PDF"},
         {"pages /dev/zero", 1, "/dev/zero is a device, not a PDF"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args);
         std::string err;
-        EXPECT_EQ(runCommand("cd " + q(dir.path()) + " && timeout 20 " + kCli + " " + c.args + " 2>&1 >/dev/null", &err), c.status);
+        EXPECT_EQ(runCommand("cd " + quoted(dir.path()) + " && timeout 20 " + kCli + " " + c.args + " 2>&1 >/dev/null", &err), c.status);
         EXPECT_EQ(err, "velquin: " + c.message + "\n");
         EXPECT_EQ(listing(dir.path()), "fifo.pdf");
     }

@@ -18,11 +18,6 @@ namespace {
 
 const std::string kCli = VELQUIN_CLI;
 
-std::string q(const std::string &s)
-{
-    return "'" + s + "'";
-}
-
 // Pages of text; the kids in `missing` are no page objects, which poppler passes over: the
 // pages after them move up, and as many of the last pages cannot be loaded.
 void writeDocument(const std::string &path, int pages, int linesAPage, const std::vector<int> &missing = {})
@@ -68,8 +63,8 @@ TEST(CliPagesLeftOut, PagesThatCannotBeReadAreNamedAndFailTheRun)
             const std::string out = dir.file(r.output);
             writeFile(out, "earlier");
             std::string err;
-            EXPECT_EQ(runCommand(kCli + " " + r.command + " " + q(dir.file(in.input)) + " " + q(out) + " " + r.options + " " + in.pages +
-                                     " 2>&1 >/dev/null",
+            EXPECT_EQ(runCommand(kCli + " " + r.command + " " + quoted(dir.file(in.input)) + " " + quoted(out) + " " + r.options + " " +
+                                     in.pages + " 2>&1 >/dev/null",
                                  &err),
                       1);
             EXPECT_EQ(err, "velquin: " + std::string(in.named) + " cannot be read" + (r.staged ? "; nothing written" : "") + "\n");
@@ -90,31 +85,31 @@ TEST(CliPagesLeftOut, AnInputWrittenOverDuringTheRunFailsItAndKeepsTheEarlierOut
     const struct {
         std::string args, output, folder; // the output, and the folder of its temporary
     } runs[] = {
-        {"txt IN " + q(dir.file("out.txt")) + " --pages 1-600", dir.file("out.txt"), dir.path()},
-        {"htm IN " + q(dir.file("out.html")), dir.file("out.html"), dir.path()},
-        {"rtf IN " + q(dir.file("out.rtf")), dir.file("out.rtf"), dir.path()},
-        {"tif IN " + q(dir.file("tifs")) + " --multipage --dpi 9", dir.file("tifs/in.tif"), dir.file("tifs")},
+        {"txt IN " + quoted(dir.file("out.txt")) + " --pages 1-600", dir.file("out.txt"), dir.path()},
+        {"htm IN " + quoted(dir.file("out.html")), dir.file("out.html"), dir.path()},
+        {"rtf IN " + quoted(dir.file("out.rtf")), dir.file("out.rtf"), dir.path()},
+        {"tif IN " + quoted(dir.file("tifs")) + " --multipage --dpi 9", dir.file("tifs/in.tif"), dir.file("tifs")},
     };
     for (const auto &r : runs)
         for (const char *workers : {"1", "8"}) {
             SCOPED_TRACE(r.args + " on " + workers + " workers");
             const std::string in = dir.file("in.pdf"), err = dir.file("err");
-            ASSERT_EQ(runCommand("cp " + q(dir.file("long.pdf")) + " " + q(in)), 0);
+            ASSERT_EQ(runCommand("cp " + quoted(dir.file("long.pdf")) + " " + quoted(in)), 0);
             writeFile(r.output, "earlier");
             std::string args = r.args;
-            args.replace(args.find("IN"), 2, q(in));
-            const std::string script = "VELQUIN_WORKERS=" + std::string(workers) + " " + kCli + " " + args + " 2>" + q(err) +
-                " & pid=$!\n" + "shopt -s dotglob nullglob\n" + "while t=(" + q(r.folder) +
-                "/.velquin-*); [ ${#t[@]} -eq 0 ]; do :; done\n" + "cat " + q(dir.file("other.pdf")) + " > " + q(in) + "\n" +
+            args.replace(args.find("IN"), 2, quoted(in));
+            const std::string script = "VELQUIN_WORKERS=" + std::string(workers) + " " + kCli + " " + args + " 2>" + quoted(err) +
+                " & pid=$!\n" + "shopt -s dotglob nullglob\n" + "while t=(" + quoted(r.folder) +
+                "/.velquin-*); [ ${#t[@]} -eq 0 ]; do :; done\n" + "cat " + quoted(dir.file("other.pdf")) + " > " + quoted(in) + "\n" +
                 "wait $pid; echo $?\n";
             writeFile(dir.file("run.sh"), script);
             std::string status;
-            ASSERT_EQ(runCommand("bash " + q(dir.file("run.sh")), &status), 0);
+            ASSERT_EQ(runCommand("bash " + quoted(dir.file("run.sh")), &status), 0);
             EXPECT_EQ(status, "1\n");
             EXPECT_THAT(readFile(err), MatchesRegex("velquin: the input changed while it was read; [0-9]+ of 600 pages converted\n"));
             EXPECT_EQ(readFile(r.output), "earlier");
             std::string left;
-            runCommand("ls -A " + q(r.folder) + " | grep velquin-", &left);
+            runCommand("ls -A " + quoted(r.folder) + " | grep velquin-", &left);
             EXPECT_EQ(left, "") << "the temporary output is removed";
         }
 }

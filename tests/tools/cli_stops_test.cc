@@ -18,11 +18,6 @@ namespace {
 
 const std::string kCli = VELQUIN_CLI;
 
-std::string q(const std::string &s)
-{
-    return "'" + s + "'";
-}
-
 // Slow enough to convert that a signal comes in the middle.
 std::string longDocument(const TempDir &dir)
 {
@@ -38,11 +33,11 @@ struct Stopped {
 // Runs the tool in `dir`, and sends `signal` once its temporary file has been there a moment.
 Stopped runAndSignal(const TempDir &dir, const std::string &args, const char *signal)
 {
-    const std::string script = "cd " + q(dir.path()) + " && { " + kCli + " " + args + " 2>err & p=$!; " +
+    const std::string script = "cd " + quoted(dir.path()) + " && { " + kCli + " " + args + " 2>err & p=$!; " +
         "n=0; until [ -n \"$(find . -name .velquin-\\*)\" ] || [ $n -ge 400 ]; do sleep 0.01; n=$((n+1)); done; sleep 0.2; kill -" +
         signal + " $p; wait $p; echo $?; }";
     std::string out;
-    runCommand("sh -c " + q(script), &out);
+    runCommand("sh -c " + quoted(script), &out);
     return {std::atoi(out.c_str()), readFile(dir.file("err"))};
 }
 

@@ -15,11 +15,6 @@ namespace {
 const std::string kCli = VELQUIN_CLI;
 const std::string kSample = std::string(VELQUIN_SOURCE_DIR) + "/samples/sample.pdf";
 
-std::string quoted(const std::string &s)
-{
-    return "'" + s + "'";
-}
-
 std::vector<std::string> wordsOf(const std::string &path)
 {
     return splitWords(velquin::platform::utf16_to_utf8(utf16LeUnits(readFile(path).substr(2))));
