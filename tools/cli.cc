@@ -67,8 +67,9 @@ void VELQUIN_CALL keepOpenMessage(const char *text, void *)
 
 // Why a document stayed encrypted, in one line. The public-key handler reports through the
 // message handler with its error code when no certificate of the store opens the document;
-// any other message is passed on; no message means the standard handler wants a password.
-std::string encryptedReason(const std::string &path)
+// any other message is passed on; no message means the standard handler wants a password:
+// another one than the one given, when one was.
+std::string encryptedReason(const std::string &path, bool passwordGiven)
 {
     static const std::string kNoCertificate = "错误代码:";
     if (openMessage.compare(0, kNoCertificate.size(), kNoCertificate) == 0) {
@@ -82,20 +83,29 @@ std::string encryptedReason(const std::string &path)
     }
     if (!openMessage.empty())
         return path + " stays encrypted: " + openMessage;
+    if (passwordGiven)
+        return "the password given is not the document's owner password";
     return path + " is encrypted: give its owner password with --password";
 }
 
 } // namespace
 
-VqHandle openInput(const Invocation &inv)
+VqHandle openInput(const Invocation &inv, int *failure)
 {
+    *failure = kExitUsage;
+    struct stat st;
+    // Without its folder, the language support would be lost without a word.
+    if (inv.has("rc") && (stat(inv.get("rc").c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+        complain("--rc names no folder: '" + inv.get("rc") + "'");
+        return 0;
+    }
+    *failure = kExitFailed;
     const std::string &path = inv.args.at(0);
     if (access(path.c_str(), R_OK) != 0) {
         complain("cannot read " + path);
         return 0;
     }
     // Only a regular file is read: a pipe or a device may never end.
-    struct stat st;
     if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         const char *kind = S_ISDIR(st.st_mode) ? "a folder"
             : S_ISFIFO(st.st_mode)             ? "a pipe"
@@ -114,7 +124,10 @@ VqHandle openInput(const Invocation &inv)
     const VqHandle doc = OpenPDF(path.c_str(), inv.has("password") ? password.c_str() : nullptr);
     VqSetMessageBoxHandler(nullptr, nullptr);
     if (doc == -2) {
-        complain(encryptedReason(path));
+        const std::string reason = encryptedReason(path, inv.has("password"));
+        if (openMessage.empty() && inv.has("password"))
+            *failure = kExitUsage;
+        complain(reason);
         return 0;
     }
     if (doc == -1 || doc == 0) {
@@ -248,6 +261,19 @@ bool listNamesPage(const std::string &list, int pageCount)
     return !listedPages(list, pageCount).empty();
 }
 
+std::string pageListText(const std::vector<int> &pages, const char *separator)
+{
+    std::string list;
+    for (size_t i = 0; i < pages.size();) {
+        size_t end = i;
+        while (end + 1 < pages.size() && pages[end + 1] == pages[end] + 1)
+            ++end;
+        list += (i > 0 ? separator : "") + std::to_string(pages[i]) + (end > i ? "-" + std::to_string(pages[end]) : "");
+        i = end + 1;
+    }
+    return list;
+}
+
 int checkListConversion(const Invocation &inv, int pageCount, const std::vector<std::string> &outputs)
 {
     if (pageCount == 0) {
@@ -282,28 +308,23 @@ int stoppedWithoutOutput()
     return kExitStopped;
 }
 
-ListRun runPageLists(const Invocation &inv, int pageCount, const ListConversion &convert)
+ListRun runPageLists(const std::vector<int> &pages, const ListConversion &convert)
 {
     shownProgress = progressCallback();
     convertedPages = 0;
     ListRun run;
-    if (inv.has("pages")) {
-        run.result = convert(inv.get("pages").c_str(), true, countProgress);
-    } else {
-        int first = 1;
-        do {
-            const int last = std::max(first, std::min(pageCount, first + kListCapacity - 1));
-            const std::string list = std::to_string(first) + "-" + std::to_string(last);
-            run.result = convert(list.c_str(), first == 1, countProgress);
-            first = last + 1;
-        } while (run.result == 0 && first <= pageCount && convertedPages == first - 1);
+    for (size_t first = 0; first < pages.size() && run.result == 0 && convertedPages == static_cast<int>(first);) {
+        const size_t end = std::min(pages.size(), first + kListCapacity);
+        const std::vector<int> part(pages.begin() + static_cast<std::ptrdiff_t>(first), pages.begin() + static_cast<std::ptrdiff_t>(end));
+        run.result = convert(pageListText(part).c_str(), first == 0, countProgress);
+        first = end;
     }
     run.stopped = finishProgress();
     run.converted = convertedPages;
     return run;
 }
 
-int listRunStatus(const ListRun &run, StagedOutput *output, const std::string &failure)
+int listRunStatus(const ListRun &run, StagedOutput *output, const std::string &failure, const std::string &leftOut)
 {
     if (terminatingSignal() || (run.stopped && run.converted == 0)) {
         if (output)
@@ -323,6 +344,10 @@ int listRunStatus(const ListRun &run, StagedOutput *output, const std::string &f
     if (run.stopped) {
         complain("stopped; the pages converted so far stay");
         return kExitStopped;
+    }
+    if (!leftOut.empty()) {
+        complain(leftOut);
+        return kExitFailed;
     }
     return kExitOk;
 }

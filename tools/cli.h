@@ -50,8 +50,9 @@ const std::vector<Command> &commands();
 void complain(const std::string &message);
 
 // Names the --rc folder, then opens INPUT.pdf (the first argument) with --password; on
-// failure complains and returns 0.
-VqHandle openInput(const Invocation &inv);
+// failure complains, sets `*failure` to the exit status (kExitUsage for an --rc that is no
+// folder or a wrong password) and returns 0.
+VqHandle openInput(const Invocation &inv, int *failure);
 
 // Whether one of the files a conversion would write is INPUT.pdf itself, by any name or link:
 // the exports refuse that, and this says so in one line.
@@ -71,6 +72,8 @@ constexpr size_t kListEntryMax = VQ_PAGE_LIST_ENTRY_MAX;
 // order, as it reads the page list; and whether there is one.
 std::vector<int> listedPages(const std::string &list, int pageCount);
 bool listNamesPage(const std::string &list, int pageCount);
+// A page list of the pages, in their order: "1-4,7,9-12", or with another separator.
+std::string pageListText(const std::vector<int> &pages, const char *separator = ",");
 // The checks before a list conversion creates anything: a document without pages, a --pages
 // list that names no page of the document (a usage error), an output that is the input.
 // kExitOk to go on, else the exit status, after its message.
@@ -98,15 +101,15 @@ struct ListRun {
 // nothing was written; the exit status (of Ctrl-C, else of a failure).
 int stoppedWithoutOutput();
 
-// Runs a list conversion with the progress bar: the --pages list in one call when given, else
-// the whole document in calls of at most kListCapacity pages, until a call fails or converts
-// less than it was given.
-ListRun runPageLists(const Invocation &inv, int pageCount, const ListConversion &convert);
+// Runs a list conversion of the pages, in their order, with the progress bar: in calls of at
+// most kListCapacity pages, until a call fails or converts less than it was given.
+ListRun runPageLists(const std::vector<int> &pages, const ListConversion &convert);
 
 // The exit status of a list conversion, with its one-line message: `failure` when the export
-// failed, or the stop. The staged output, when given, is put in place unless the export failed,
-// SIGTERM or SIGHUP ended the run, or Ctrl-C stopped it before the first page.
-int listRunStatus(const ListRun &run, StagedOutput *output, const std::string &failure);
+// failed, or the stop, else `leftOut` (the pages it was not given) when there is one. The
+// staged output, when given, is put in place unless the export failed, SIGTERM or SIGHUP ended
+// the run, or Ctrl-C stopped it before the first page.
+int listRunStatus(const ListRun &run, StagedOutput *output, const std::string &failure, const std::string &leftOut = "");
 
 } // namespace cli
 

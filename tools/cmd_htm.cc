@@ -12,8 +12,10 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "file_state.h"
 #include "pages_left_out.h"
 #include "staged_output.h"
+#include "stop_signals.h"
 
 namespace cli {
 
@@ -42,10 +44,10 @@ struct HtmlFile {
     off_t sizeBefore;
 };
 
-std::vector<HtmlFile> htmlFilesBefore(const std::string &output, bool filePerPage, int pageCount)
+std::vector<HtmlFile> htmlFilesBefore(const std::vector<std::string> &paths)
 {
     std::vector<HtmlFile> files;
-    for (const std::string &path : htmlFiles(output, pageCount, filePerPage)) {
+    for (const std::string &path : paths) {
         struct stat st;
         if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
             files.push_back({path, st.st_size});
@@ -88,14 +90,10 @@ bool isFolder(const std::string &path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string cannotWrite(const std::string &output)
-{
-    return "cannot write " + output + " or the Images folder beside it";
-}
-
 // The one positioned file goes through a staged copy; the Images folder, when this run made
 // it, goes with a failed run.
-int runOneFile(const Invocation &inv, const velquin::platform::FileWatch &input, VqHandle doc, const std::string &output)
+int runOneFile(const Invocation &inv, const velquin::platform::FileWatch &input, VqHandle doc, const std::string &output,
+               const RunPages &pages)
 {
     StagedOutput staged;
     if (!staged.stage(output, inv.has("append"), "", StandardOutput::WithImages)) {
@@ -111,25 +109,58 @@ int runOneFile(const Invocation &inv, const velquin::platform::FileWatch &input,
     }
     const std::string images = folderOf(staged.path()) + "/Images";
     const bool imagesBefore = lstat(images.c_str(), &st) == 0;
-    const ListRun run = runPageLists(inv, GetPageCount(doc), [&](const char *list, bool, ProgressCallback progress) {
+    const ListRun run = runPageLists(pages.readable, [&](const char *list, bool, ProgressCallback progress) {
         return PDF2HTM(doc, list, staged.path().c_str(), 0, 0, progress);
     });
-    const std::string leftOut = pagesLeftOut(inv, input, doc, run, "; nothing written");
     ClosePDF(doc);
-    const int status = listRunStatus(run, &staged, leftOut.empty() ? cannotWrite(output) : leftOut);
-    if (status == kExitFailed && !imagesBefore) {
+    const int status = listRunStatus(
+        run, &staged, failureMessage(input, pages, run.converted, "cannot write " + output + " or the Images folder beside it"),
+        unreadMessage(pages, static_cast<int>(pages.readable.size())));
+    // A run that put the file in place (with pages that could not be read) keeps its images.
+    if (status == kExitFailed && (run.result != 0 || terminatingSignal()) && !imagesBefore) {
         std::error_code ignored;
         std::filesystem::remove_all(images, ignored);
     }
     return status;
 }
 
+// A file a page: the export writes each page file whole and stops at the first it cannot
+// write, so the pages written are those up to the first page file the run did not write.
+int runPageFiles(const Invocation &inv, const velquin::platform::FileWatch &input, VqHandle doc, const std::vector<std::string> &files,
+                 const RunPages &pages)
+{
+    const std::string &output = inv.args.at(1);
+    const std::vector<HtmlFile> earlier = inv.has("append") ? std::vector<HtmlFile>{} : htmlFilesBefore(files);
+    std::vector<FileState> before;
+    for (const int page : pages.readable)
+        before.push_back(fileState(files[static_cast<size_t>(page - 1)]));
+    const ListRun run = runPageLists(pages.readable, [&](const char *list, bool, ProgressCallback progress) {
+        return PDF2HTM(doc, list, output.c_str(), inv.has("flow"), inv.has("per-page"), progress);
+    });
+    ClosePDF(doc);
+    size_t written = 0;
+    while (written < before.size() && writtenOver(before[written], fileState(files[static_cast<size_t>(pages.readable[written] - 1)])))
+        ++written;
+    for (const HtmlFile &file : earlier)
+        if (!keepWhatWasAdded(file)) {
+            complain("cannot replace the earlier content of " + file.path);
+            return kExitFailed;
+        }
+    const std::string unwritten = written < before.size() ? files[static_cast<size_t>(pages.readable[written] - 1)] : output;
+    const std::string failure = "cannot write " + unwritten + "; " +
+        (written > 0 ? std::to_string(written) + " of " + pagesText(static_cast<int>(pages.listed.size())) + " written"
+                     : "nothing written");
+    return listRunStatus(run, nullptr, failureMessage(input, pages, run.converted, failure),
+                         unreadMessage(pages, static_cast<int>(pages.readable.size())));
+}
+
 int runHtm(const Invocation &inv)
 {
     const velquin::platform::FileWatch input(inv.args.at(0));
-    const VqHandle doc = openInput(inv);
+    int failure = kExitFailed;
+    const VqHandle doc = openInput(inv, &failure);
     if (!doc)
-        return kExitFailed;
+        return failure;
     const std::string &output = inv.args.at(1);
     const int pageCount = GetPageCount(doc);
     const int flow = inv.has("flow");
@@ -155,21 +186,10 @@ int runHtm(const Invocation &inv)
         complain("the page files named after " + output + " would have names too long for the file system");
         return closeWith(doc, kExitFailed);
     }
-    if (!flow && !perPage)
-        return runOneFile(inv, input, doc, output);
-    const std::vector<HtmlFile> earlier = inv.has("append") ? std::vector<HtmlFile>{} : htmlFilesBefore(output, true, pageCount);
-    // Without --pages, a long document goes in several calls of one file per page.
-    const ListRun run = runPageLists(inv, pageCount, [&](const char *list, bool, ProgressCallback progress) {
-        return PDF2HTM(doc, list, output.c_str(), flow, perPage, progress);
-    });
-    const std::string leftOut = pagesLeftOut(inv, input, doc, run, "");
-    ClosePDF(doc);
-    for (const HtmlFile &file : earlier)
-        if (!keepWhatWasAdded(file)) {
-            complain("cannot replace the earlier content of " + file.path);
-            return kExitFailed;
-        }
-    return listRunStatus(run, nullptr, leftOut.empty() ? cannotWrite(output) : leftOut);
+    const RunPages pages = runPages(inv, doc);
+    if (complainIfNoneReadable(pages))
+        return closeWith(doc, kExitFailed);
+    return flow || perPage ? runPageFiles(inv, input, doc, files, pages) : runOneFile(inv, input, doc, output, pages);
 }
 
 } // namespace

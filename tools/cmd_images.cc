@@ -11,6 +11,7 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "file_state.h"
 #include "pages_left_out.h"
 #include "staged_output.h"
 #include "stop_signals.h"
@@ -32,28 +33,6 @@ bool isFolder(const std::string &path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// A page file as it is: the run wrote it when it is there, not empty, and not the file it was
-// before (a page that cannot be written leaves the earlier file of its name).
-struct FileState {
-    bool regular = false;
-    struct stat st = {};
-};
-
-FileState fileState(const std::string &path)
-{
-    FileState f;
-    f.regular = stat(path.c_str(), &f.st) == 0 && S_ISREG(f.st.st_mode);
-    return f;
-}
-
-bool writtenOver(const FileState &before, const FileState &after)
-{
-    return after.regular && after.st.st_size > 0 &&
-        (!before.regular || before.st.st_dev != after.st.st_dev || before.st.st_ino != after.st.st_ino ||
-         before.st.st_mtim.tv_sec != after.st.st_mtim.tv_sec || before.st.st_mtim.tv_nsec != after.st.st_mtim.tv_nsec ||
-         before.st.st_size != after.st.st_size);
 }
 
 std::string pageFile(const std::string &dir, const ImageRun &run, int page, const char *ext)
@@ -99,10 +78,18 @@ bool readOptions(const Invocation &inv, ImageRun *run)
         outOfRange(inv, "compression", run->compression, run->compression >= VQ_TIFF_BY_DEPTH && run->compression <= VQ_TIFF_JPEG,
                    std::to_string(VQ_TIFF_BY_DEPTH) + " to " + std::to_string(VQ_TIFF_JPEG)))
         return false;
+    if (isStandardOutput(inv.args.at(1))) {
+        complain("- (standard output) is no folder: image files need a folder");
+        return false;
+    }
     run->multi = inv.has("multipage");
     run->prefix = inv.get("prefix");
     if (run->prefix.find('/') != std::string::npos) {
         complain("--prefix takes the start of a file name, not a folder: '" + run->prefix + "'");
+        return false;
+    }
+    if (run->multi && inv.command == "tif" && inv.has("prefix") && run->prefix.empty()) {
+        complain("--prefix names the multi-page file: an empty one names none");
         return false;
     }
     if (run->multi && inv.command == "tif" && !inv.has("prefix"))
@@ -333,9 +320,10 @@ int runImages(const Invocation &inv)
     if (!readOptions(inv, &run))
         return kExitUsage;
     const velquin::platform::FileWatch input(inv.args.at(0));
-    const VqHandle doc = openInput(inv);
+    int failure = kExitFailed;
+    const VqHandle doc = openInput(inv, &failure);
     if (!doc)
-        return kExitFailed;
+        return failure;
     std::string dir = inv.args.at(1);
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();

@@ -30,9 +30,10 @@ static int runInfo(const Invocation &inv)
         {VQ_INFO_KEYWORDS, "Keywords"},
         {VQ_INFO_SUBJECT, "Subject"},
     };
-    const VqHandle doc = openInput(inv);
+    int failure = kExitFailed;
+    const VqHandle doc = openInput(inv, &failure);
     if (!doc)
-        return kExitFailed;
+        return failure;
     for (const auto &entry : kEntries) {
         char *text = GetInfo(doc, entry.selector);
         std::printf("%s: %s\n", entry.label, entryText(text).c_str());

@@ -10,9 +10,10 @@ namespace cli {
 
 static int runOutline(const Invocation &inv)
 {
-    const VqHandle doc = openInput(inv);
+    int failure = kExitFailed;
+    const VqHandle doc = openInput(inv, &failure);
     if (!doc)
-        return kExitFailed;
+        return failure;
     VqWindow *tree = VqCreateTreeView();
     if (!tree) {
         complain("out of memory");

@@ -8,9 +8,10 @@ namespace cli {
 
 static int runPages(const Invocation &inv)
 {
-    const VqHandle doc = openInput(inv);
+    int failure = kExitFailed;
+    const VqHandle doc = openInput(inv, &failure);
     if (!doc)
-        return kExitFailed;
+        return failure;
     const int pages = GetPageCount(doc);
     std::printf("pages: %d\n", pages);
     for (int i = 1; i <= pages; ++i)

@@ -35,9 +35,10 @@ int VELQUIN_CALL watchProgress(int first, int last, int current)
 int runRtf(const Invocation &inv)
 {
     const velquin::platform::FileWatch input(inv.args.at(0));
-    const VqHandle doc = openInput(inv);
+    int failure = kExitFailed;
+    const VqHandle doc = openInput(inv, &failure);
     if (!doc)
-        return kExitFailed;
+        return failure;
     const std::string &output = inv.args.at(1);
     const int pageCount = GetPageCount(doc);
     if (const int status = checkListConversion(inv, pageCount, {output}))
@@ -46,6 +47,9 @@ int runRtf(const Invocation &inv)
         inv.has("pages") ? inv.get("pages") : "1-" + std::to_string(pageCount < kListCapacity ? pageCount : kListCapacity);
     if (!inv.has("pages") && pageCount > kListCapacity)
         complain("converting the first " + std::to_string(kListCapacity) + " pages; give --pages for others");
+    const RunPages pages = runPages(doc, listedPages(list, pageCount));
+    if (complainIfNoneReadable(pages))
+        return closeWith(doc, kExitFailed);
     StagedOutput staged;
     // The document is written when the pages are converted: standard output gets it whole.
     if (!staged.stage(output, false, "", StandardOutput::Whole)) {
@@ -56,9 +60,8 @@ int runRtf(const Invocation &inv)
     // The wide export replaces the file and writes the writer's bytes unchanged.
     const std::u16string wide = velquin::platform::utf8_to_utf16(staged.path());
     shownProgress = progressCallback();
-    const int result = PDF2RTFW(doc, list.c_str(), wide.c_str(), watchProgress);
+    const int result = PDF2RTFW(doc, pageListText(pages.readable).c_str(), wide.c_str(), watchProgress);
     const bool stopped = finishProgress();
-    const std::string leftOut = result != 0 ? pagesLeftOut(input, doc, listedPages(list, pageCount), converted, "; nothing written") : "";
     ClosePDF(doc);
     if (terminatingSignal() || (result != 0 && stopped && !writing)) {
         staged.discard();
@@ -66,7 +69,7 @@ int runRtf(const Invocation &inv)
     }
     if (result != 0) {
         staged.discard();
-        complain(leftOut.empty() ? "cannot write " + output : leftOut);
+        complain(failureMessage(input, pages, converted, "cannot write " + output));
         return kExitFailed;
     }
     if (!staged.commit()) {
@@ -77,7 +80,10 @@ int runRtf(const Invocation &inv)
         complain("stopped; " + output + " holds the pages converted so far");
         return kExitStopped;
     }
-    return kExitOk;
+    const std::string leftOut = unreadMessage(pages, static_cast<int>(pages.readable.size()));
+    if (!leftOut.empty())
+        complain(leftOut);
+    return leftOut.empty() ? kExitOk : kExitFailed;
 }
 
 } // namespace

@@ -13,28 +13,32 @@ namespace {
 int runTxt(const Invocation &inv)
 {
     const velquin::platform::FileWatch input(inv.args.at(0));
-    const VqHandle doc = openInput(inv);
+    int failure = kExitFailed;
+    const VqHandle doc = openInput(inv, &failure);
     if (!doc)
-        return kExitFailed;
+        return failure;
     const std::string &output = inv.args.at(1);
     const int pageCount = GetPageCount(doc);
     const bool append = inv.has("append");
     if (const int status = checkListConversion(inv, pageCount, {output}))
         return closeWith(doc, status);
+    const RunPages pages = runPages(inv, doc);
+    if (complainIfNoneReadable(pages))
+        return closeWith(doc, kExitFailed);
     StagedOutput staged;
     if (!staged.stage(output, append)) {
         complain(staged.problem());
         return closeWith(doc, kExitFailed);
     }
-    // Without --pages, a long document goes in several calls; the later ones append. The
-    // staged copy of an existing file is appended to from the first call on.
+    // A long document goes in several calls; the later ones append. The staged copy of an
+    // existing file is appended to from the first call on.
     const bool appendFirst = append && staged.existed();
-    const ListRun run = runPageLists(inv, pageCount, [&](const char *list, bool firstCall, ProgressCallback progress) {
+    const ListRun run = runPageLists(pages.readable, [&](const char *list, bool firstCall, ProgressCallback progress) {
         return PDF2TXT(doc, list, staged.path().c_str(), !firstCall || appendFirst, progress);
     });
-    const std::string leftOut = pagesLeftOut(inv, input, doc, run, "; nothing written");
     ClosePDF(doc);
-    return listRunStatus(run, &staged, leftOut.empty() ? "cannot write " + output : leftOut);
+    return listRunStatus(run, &staged, failureMessage(input, pages, run.converted, "cannot write " + output),
+                         unreadMessage(pages, static_cast<int>(pages.readable.size())));
 }
 
 } // namespace

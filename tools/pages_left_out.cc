@@ -6,56 +6,65 @@ namespace cli {
 
 namespace {
 
-// The pages a run of runPageLists converts: its --pages list, else every page.
-std::vector<int> pagesOfRun(const Invocation &inv, int pageCount)
-{
-    if (inv.has("pages"))
-        return listedPages(inv.get("pages"), pageCount);
-    std::vector<int> pages(static_cast<size_t>(pageCount > 0 ? pageCount : 0));
-    for (size_t i = 0; i < pages.size(); ++i)
-        pages[i] = static_cast<int>(i) + 1;
-    return pages;
-}
-
-// "page 4", "pages 2, 5-7": ascending, runs of consecutive pages as ranges.
+// "page 4", "pages 3 and 10", "pages 2, 5-7": ascending, runs of consecutive pages as ranges.
 std::string pageNumbers(std::vector<int> pages)
 {
     std::sort(pages.begin(), pages.end());
     pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
-    std::string text = pages.size() == 1 ? "page " : "pages ";
-    for (size_t i = 0; i < pages.size();) {
-        size_t end = i;
-        while (end + 1 < pages.size() && pages[end + 1] == pages[end] + 1)
-            ++end;
-        text += (i > 0 ? ", " : "") + std::to_string(pages[i]) + (end > i ? "-" + std::to_string(pages[end]) : "");
-        i = end + 1;
-    }
-    return text;
+    if (pages.size() == 2)
+        return "pages " + std::to_string(pages[0]) + " and " + std::to_string(pages[1]);
+    return (pages.size() == 1 ? "page " : "pages ") + pageListText(pages, ", ");
 }
 
 } // namespace
+
+RunPages runPages(VqHandle doc, const std::vector<int> &listed)
+{
+    RunPages pages;
+    pages.listed = listed;
+    for (const int page : listed) // a page the document does not yield has no size
+        (GetPageWidth(doc, page) > 0 ? pages.readable : pages.unread).push_back(page);
+    return pages;
+}
+
+RunPages runPages(const Invocation &inv, VqHandle doc)
+{
+    const int pageCount = GetPageCount(doc);
+    if (inv.has("pages"))
+        return runPages(doc, listedPages(inv.get("pages"), pageCount));
+    std::vector<int> every(static_cast<size_t>(std::max(pageCount, 0)));
+    for (size_t i = 0; i < every.size(); ++i)
+        every[i] = static_cast<int>(i) + 1;
+    return runPages(doc, every);
+}
 
 std::string inputChangedMessage(int converted, int listed)
 {
     return "the input changed while it was read; " + std::to_string(converted) + " of " + std::to_string(listed) + " pages converted";
 }
 
-std::string pagesLeftOut(const velquin::platform::FileWatch &input, VqHandle doc, const std::vector<int> &listed, int converted,
-                         const std::string &unreadSuffix)
+std::string unreadMessage(const RunPages &pages, int written)
 {
-    if (input.written())
-        return inputChangedMessage(std::max(converted - 1, 0), static_cast<int>(listed.size()));
-    std::vector<int> unread;
-    for (const int page : listed)
-        if (GetPageWidth(doc, page) <= 0) // a page the document does not yield has no size
-            unread.push_back(page);
-    return unread.empty() ? std::string() : pageNumbers(unread) + " cannot be read" + unreadSuffix;
+    if (pages.unread.empty())
+        return "";
+    return pageNumbers(pages.unread) + " cannot be read; " +
+        (written > 0 ? std::to_string(written) + " of " + pagesText(static_cast<int>(pages.listed.size())) + " written"
+                     : "nothing written");
 }
 
-std::string pagesLeftOut(const Invocation &inv, const velquin::platform::FileWatch &input, VqHandle doc, const ListRun &run,
-                         const std::string &unreadSuffix)
+bool complainIfNoneReadable(const RunPages &pages)
 {
-    return run.result != 0 ? pagesLeftOut(input, doc, pagesOfRun(inv, GetPageCount(doc)), run.converted, unreadSuffix) : "";
+    if (!pages.readable.empty())
+        return false;
+    complain(unreadMessage(pages, 0));
+    return true;
+}
+
+std::string failureMessage(const velquin::platform::FileWatch &input, const RunPages &pages, int converted, const std::string &otherwise)
+{
+    if (input.written())
+        return inputChangedMessage(std::max(converted - 1, 0), static_cast<int>(pages.listed.size()));
+    return otherwise;
 }
 
 } // namespace cli

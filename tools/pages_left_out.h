@@ -1,5 +1,5 @@
-// Why a list conversion that failed left listed pages out: its input was written over while it
-// was read, or poppler cannot load some of the pages.
+// The pages a list conversion leaves out and why: pages poppler cannot load, which the run
+// passes over, and an input written over while it was read, which ends the run.
 #ifndef VELQUIN_TOOLS_PAGES_LEFT_OUT_H
 #define VELQUIN_TOOLS_PAGES_LEFT_OUT_H
 
@@ -11,20 +11,31 @@
 
 namespace cli {
 
+// The pages a run is given, in list order, and which of them the document yields: the run
+// converts the readable ones, so that a failed export is a failed write or a changed input.
+struct RunPages {
+    std::vector<int> listed, readable, unread;
+};
+
+RunPages runPages(VqHandle doc, const std::vector<int> &listed);
+// The pages of its --pages list, else every page.
+RunPages runPages(const Invocation &inv, VqHandle doc);
+
 // "the input changed while it was read; N of M pages converted".
 std::string inputChangedMessage(int converted, int listed);
 
-// After a failed run of the pages `listed` whose progress callback let `converted` pages
+// After a run that wrote `written` of the pages: "pages 3 and 10 cannot be read; 8 of 10
+// pages written" ("...; nothing written" for none); empty when every page could be read.
+std::string unreadMessage(const RunPages &pages, int written);
+
+// Says that no listed page can be read, when none can; the run then makes nothing.
+bool complainIfNoneReadable(const RunPages &pages);
+
+// Why an export of the readable pages failed, whose progress callback let `converted` pages
 // through (the export stops after the page where it notices the change, which is not
-// converted): "the input changed while it was read; N of M pages converted" when the watched
-// input was written since before it was opened, else "pages 2, 5-7 cannot be read" followed by
-// `unreadSuffix`, else empty (the failure is the output's). `doc` must still be open.
-std::string pagesLeftOut(const velquin::platform::FileWatch &input, VqHandle doc, const std::vector<int> &listed, int converted,
-                         const std::string &unreadSuffix);
-// The same for a run of runPageLists (its --pages list, else every page); empty when the run
-// did not fail.
-std::string pagesLeftOut(const Invocation &inv, const velquin::platform::FileWatch &input, VqHandle doc, const ListRun &run,
-                         const std::string &unreadSuffix);
+// converted): the input changed when it was written since before it was opened, else
+// `otherwise` (the failure is the output's).
+std::string failureMessage(const velquin::platform::FileWatch &input, const RunPages &pages, int converted, const std::string &otherwise);
 
 } // namespace cli
 

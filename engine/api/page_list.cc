@@ -122,7 +122,8 @@ PagesLeftOut displayPageList(PDFDoc *doc, OutputDev *device, const int *pages, i
         const bool loaded = doc->getPage(page) != nullptr;
         if (loaded)
             doc->displayPage(device, page, dpi, dpi, 0, false, true, false);
-        if (leftOut.inputChanged())
+        // A device that could not write the page (a full disk) writes no more.
+        if (leftOut.inputChanged() || !device->isOk())
             break;
         if (!loaded)
             leftOut.unreadable();

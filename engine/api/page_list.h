@@ -62,8 +62,9 @@ private:
 // Interprets the listed pages onto the device, in list order. For each position i (1-based) of
 // a page that exists, calls progress(1, count, i) first when it is given, and stops when it
 // returns 0; entries below 1 or past the last page are skipped without a call. Each page is
-// shown at `dpi` in both directions, unrotated, cropped to its crop box. Returns the pages left
-// out: those poppler cannot load, and a stop after the page where the input was written over.
+// shown at `dpi` in both directions, unrotated, cropped to its crop box. A device that is no
+// longer ok after a page ends the loop. Returns the pages left out: those poppler cannot load,
+// and a stop after the page where the input was written over.
 PagesLeftOut displayPageList(PDFDoc *doc, OutputDev *device, const int *pages, int count, double dpi, ProgressCallback progress);
 
 } // namespace velquin

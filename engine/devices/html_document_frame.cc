@@ -1,6 +1,5 @@
 #include "engine/devices/html_document_frame.h"
 
-#include "platform/file_system.h"
 #include "platform/text_encoding.h"
 
 namespace velquin {
@@ -55,10 +54,9 @@ void writeHtmlHeader(FILE *file)
     std::fputs("</head>\r\n<body>\r\n", file);
 }
 
-bool writeHtmlFooter(FILE *file)
+void writeHtmlFooter(FILE *file)
 {
     std::fputs("</body>\r\n</html>\r\n", file);
-    return platform::close_written_file(file);
 }
 
 } // namespace velquin

@@ -22,8 +22,7 @@ std::string escapeHtmlBytes(std::string_view text);
 std::string escapeHtmlAttribute(std::string_view text);
 
 void writeHtmlHeader(FILE *file);
-// Writes the footer and closes the file; false when some of what was written to it was lost.
-bool writeHtmlFooter(FILE *file);
+void writeHtmlFooter(FILE *file);
 
 } // namespace velquin
 

@@ -28,8 +28,8 @@ void HtmlFlowOutputDev::startPage(int pageNum, GfxState *, XRef *)
 {
     repeatedGlyphs.forget();
     openPageFile(pageNum);
-    // A page that cannot be written (a missing or read-only output folder) fails the export
-    // once the pages are done, instead of reporting nothing written as success.
+    // A page that cannot be written (a missing or read-only output folder) ends the export
+    // with a failure, instead of reporting nothing written as success.
     if (!htmlFile)
         ok = false;
 }

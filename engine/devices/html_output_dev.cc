@@ -5,6 +5,7 @@
 #include "engine/devices/html_document_frame.h"
 #include "engine/devices/html_paths.h"
 #include "engine/devices/unicode_units.h"
+#include "platform/file_system.h"
 #include "platform/text_encoding.h"
 
 namespace velquin {
@@ -34,13 +35,23 @@ std::string HtmlOutputDev::imageFolderPath() const
 void HtmlOutputDev::openPageFile(int pageNum)
 {
     closeHtmlFile(); // only when endPage never came for the page before
-    htmlFile = openHtmlPageFile(basePath, pageNum);
+    htmlFile = pageFile_.open(htmlPageFileName(basePath, pageNum));
 }
 
 void HtmlOutputDev::closeHtmlFile()
 {
-    if (htmlFile && !writeHtmlFooter(htmlFile))
-        writeFailed = true;
+    if (!htmlFile)
+        return;
+    if (htmlFile == pageFile_.get()) {
+        if (!pageFile_.close()) {
+            writeFailed = true;
+            ok = false;
+        }
+    } else {
+        writeHtmlFooter(htmlFile);
+        if (!platform::close_written_file(htmlFile))
+            writeFailed = true;
+    }
     htmlFile = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/devices/device_image_file.h"
+#include "engine/devices/html_page_file.h"
 #include "engine/devices/output_dev.h"
 #include "engine/devices/repeated_glyphs.h"
 #include "engine/devices/word_gap.h"
@@ -56,7 +57,8 @@ protected:
 
     // Opens the page file of pageNum and writes its header; completes a page left open first.
     void openPageFile(int pageNum);
-    // Writes the footer and closes the file, when one is open.
+    // Writes the footer and closes the file, when one is open. A page file that could not be
+    // written whole ends the device (isOk): the export stops there.
     void closeHtmlFile();
 
     // Appends a character's text (every unit of its mapping) to pendingText, and one space
@@ -78,6 +80,7 @@ protected:
 
 private:
     std::u16string outputPath_;
+    HtmlPageFile pageFile_; // htmlFile while a page file is open
 };
 
 // The UTF-16 form of a narrow (UTF-8) output path, for the narrow constructors.

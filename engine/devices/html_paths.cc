@@ -1,7 +1,6 @@
 #include "engine/devices/html_paths.h"
 
 #include "engine/devices/device_image_file.h"
-#include "engine/devices/html_document_frame.h"
 #include "platform/text_encoding.h"
 
 namespace velquin {
@@ -25,14 +24,6 @@ std::string htmlPageFileName(const std::u16string &basePath, int pageNum)
     char number[16];
     std::snprintf(number, sizeof number, "%04d.html", pageNum);
     return platform::utf16_to_utf8(basePath) + number;
-}
-
-FILE *openHtmlPageFile(const std::u16string &basePath, int pageNum)
-{
-    FILE *file = std::fopen(htmlPageFileName(basePath, pageNum).c_str(), "ab");
-    if (file)
-        writeHtmlHeader(file);
-    return file;
 }
 
 std::string htmlImageName(const DeviceImageFile &file)

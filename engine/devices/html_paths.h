@@ -21,9 +21,6 @@ HtmlPaths htmlPathsFor(const std::u16string &outputPath);
 // basePath followed by the page number in at least four digits and ".html" (UTF-8).
 std::string htmlPageFileName(const std::u16string &basePath, int pageNum);
 
-// Opens a page file for appending and writes the header; null when it cannot be opened.
-FILE *openHtmlPageFile(const std::u16string &basePath, int pageNum);
-
 // The image file's name as an img src wants it below "Images/" (its last path component).
 std::string htmlImageName(const DeviceImageFile &file);
 

@@ -50,10 +50,11 @@ int runLimited(const std::string &args, int blocks, bool dies, std::string *err 
                       err);
 }
 
-TEST(CliOutputs, ValuesOutOfRangeAndListsWithoutPagesAreUsageErrors)
+TEST(CliOutputs, BadArgumentsAreUsageErrorsThatMakeNothing)
 {
     TempDir dir;
-    const std::string out = dir.file("out");
+    const std::string out = dir.file("out"), locked = dir.file("locked.pdf");
+    ASSERT_EQ(runCommand("qpdf --encrypt user owner 256 -- " + quoted(kSample) + " " + quoted(locked)), 0);
     const struct {
         std::string args, message;
     } cases[] = {
@@ -75,12 +76,20 @@ TEST(CliOutputs, ValuesOutOfRangeAndListsWithoutPagesAreUsageErrors)
          "the page list names no page of " + kSample + " (it has 4 pages)"},
         {"rtf " + quoted(kSample) + " " + quoted(out + "/x.rtf") + " --pages 5",
          "the page list names no page of " + kSample + " (it has 4 pages)"},
+        {"png " + quoted(kSample) + " -", "- (standard output) is no folder: image files need a folder"},
+        {"tif " + quoted(kSample) + " " + quoted(out) + " --multipage --prefix ''",
+         "--prefix names the multi-page file: an empty one names none"},
+        {"txt " + quoted(kSample) + " " + quoted(out + "/x.txt") + " --rc " + quoted(out + "/cjk"),
+         "--rc names no folder: '" + out + "/cjk'"},
+        {"txt " + quoted(locked) + " " + quoted(out + "/x.txt") + " --password wrong",
+         "the password given is not the document's owner password"},
     };
     std::filesystem::create_directory(out);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args);
         std::string err;
-        const int status = runCommand(kCli + " " + c.args + " 2>&1 >/dev/null", &err);
+        // Run in the output folder, where a relative name such as "-" would be made.
+        const int status = runCommand("cd " + quoted(out) + " && " + kCli + " " + c.args + " 2>&1 >/dev/null", &err);
         if (c.message.empty()) {
             EXPECT_EQ(status, 0);
             std::filesystem::remove_all(out);
@@ -234,6 +243,55 @@ TEST(CliOutputs, AFullDiskKeepsTheEarlierPageImages)
         EXPECT_TRUE(after.at(page) == earlier.at(page)) << page;
     EXPECT_NEAR(peers::pngPicture(out + "/0004.png").width, width30 * 5, 5) << "the one page that fits is the new one";
     EXPECT_EQ(after.size(), 4u) << "no temporary file left";
+}
+
+// Five pages of one line each but the third, whose HTML passes 4 KiB.
+void writeBulkyThirdPage(const std::string &path)
+{
+    PdfBuilder pdf;
+    const int font = pdf.standardFont("Helvetica");
+    for (int n = 1; n <= 5; ++n) {
+        PageContent page;
+        page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
+        for (int line = 0; line < (n == 3 ? 60 : 1); ++line)
+            page.content += textLine("F1", 8, 36, 750 - 12 * line,
+                                     "page " + std::to_string(n) + " line " + std::to_string(line) + " " + std::string(90, 'x'));
+        pdf.addPage(page);
+    }
+    ASSERT_TRUE(pdf.write(path));
+}
+
+// A page file that cannot be written whole (files of 4 KiB at most) ends the run: the pages
+// before it are as a whole run writes them, it keeps its earlier content whether it is
+// replaced or written in place (another link), and no later page file is made.
+TEST(CliOutputs, AFullDiskLeavesNoPartOfAPageFile)
+{
+    TempDir dir;
+    const std::string in = dir.file("in.pdf");
+    writeBulkyThirdPage(in);
+    for (const std::string mode : {"--flow", "--per-page"})
+        for (const bool linked : {false, true}) {
+            SCOPED_TRACE(mode + (linked ? " linked" : ""));
+            const std::string out = dir.file("out.html");
+            ASSERT_EQ(runCommand(kCli + " htm " + mode + " " + quoted(in) + " " + quoted(out)), 0);
+            const std::string page1 = readFile(dir.file("out0001.html")), page2 = readFile(dir.file("out0002.html"));
+            ASSERT_GT(readFile(dir.file("out0003.html")).size(), 4096u);
+            for (const char *page : {"out0001.html", "out0002.html", "out0004.html", "out0005.html"})
+                std::filesystem::remove(dir.file(page));
+            writeFile(dir.file("out0003.html"), "earlier");
+            std::filesystem::remove(dir.file("link"));
+            if (linked)
+                std::filesystem::create_hard_link(dir.file("out0003.html"), dir.file("link"));
+            std::string err;
+            EXPECT_EQ(runLimited("htm " + mode + " " + quoted(in) + " " + quoted(out), 8, false, &err), 1);
+            EXPECT_EQ(err, "velquin: cannot write " + dir.file("out0003.html") + "; 2 of 5 pages written\n");
+            EXPECT_EQ(readFile(dir.file("out0001.html")), page1);
+            EXPECT_EQ(readFile(dir.file("out0002.html")), page2);
+            EXPECT_EQ(readFile(dir.file("out0003.html")), "earlier");
+            EXPECT_FALSE(std::filesystem::exists(dir.file("out0004.html")));
+            EXPECT_FALSE(std::filesystem::exists(dir.file("out0005.html")));
+            EXPECT_FALSE(temporaryLeft(dir.path()));
+        }
 }
 
 // Runs as the user nobody: where the output cannot be replaced by a file of the user's (its

@@ -1,5 +1,6 @@
-// `velquin txt|htm|rtf` when listed pages are left out: pages that cannot be read, and an input
-// written over during the run. Exit 1 with one line, and the earlier output kept.
+// `velquin txt|htm|rtf` when listed pages are left out: pages that cannot be read, whose
+// neighbours are written, and an input written over during the run, which keeps the earlier
+// output. Exit 1 with one line.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +8,9 @@
 #include <string>
 
 #include "pdf_builder.h"
+#include "platform/text_encoding.h"
 #include "temp_dir.h"
+#include "text_fixtures.h"
 
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
@@ -36,42 +39,72 @@ void writeDocument(const std::string &path, int pages, int linesAPage, const std
     ASSERT_TRUE(pdf.write(path));
 }
 
-// The output each command writes, and how it is named.
+// The output each command writes, and the file that holds its first page.
 const struct {
-    const char *command, *output, *options;
-    bool staged; // a failed run leaves the earlier output as it was
+    const char *command, *output, *options, *firstPage;
 } kRuns[] = {
-    {"txt", "out.txt", "", true},          {"htm", "out.html", "", true},
-    {"htm", "flow.html", "--flow", false}, {"htm", "page.html", "--per-page", false},
-    {"rtf", "out.rtf", "", true},
+    {"txt", "out.txt", "", "out.txt"},
+    {"htm", "out.html", "", "out.html"},
+    {"htm", "flow.html", "--flow", "flow0001.html"},
+    {"htm", "page.html", "--per-page", "page0001.html"},
+    {"rtf", "out.rtf", "", "out.rtf"},
 };
 
-TEST(CliPagesLeftOut, PagesThatCannotBeReadAreNamedAndFailTheRun)
+// Every layout writes the pages it can read, as a run of those pages alone writes them, and
+// names the others; a run that can read none leaves the earlier output.
+TEST(CliPagesLeftOut, PagesThatCannotBeReadAreNamedAndTheOthersWritten)
 {
     TempDir dir;
     writeDocument(dir.file("lone.pdf"), 1, 1, {1});
     writeDocument(dir.file("mixed.pdf"), 7, 1, {2, 4, 5, 6});
+    writeDocument(dir.file("ten.pdf"), 10, 1, {3});
     const struct {
-        const char *input, *pages, *named;
+        const char *input, *pages, *readable, *message;
     } inputs[] = {
-        {"lone.pdf", "", "page 1"},
-        {"mixed.pdf", "--pages 7,2,4-6,1", "pages 4-7"},
+        {"lone.pdf", "", "", "page 1 cannot be read; nothing written"},
+        {"mixed.pdf", "--pages 7,2,4-6,1", "--pages 2,1", "pages 4-7 cannot be read; 2 of 6 pages written"},
+        {"mixed.pdf", "--pages 1,7,3,6", "--pages 1,3", "pages 6 and 7 cannot be read; 2 of 4 pages written"},
+        {"ten.pdf", "", "--pages 1-9", "page 10 cannot be read; 9 of 10 pages written"},
     };
     for (const auto &in : inputs)
         for (const auto &r : kRuns) {
-            SCOPED_TRACE(std::string(r.command) + " " + r.options + " of " + in.input);
-            const std::string out = dir.file(r.output);
-            writeFile(out, "earlier");
+            SCOPED_TRACE(std::string(r.command) + " " + r.options + " " + in.pages + " of " + in.input);
+            const std::string out = dir.file(r.output), first = dir.file(r.firstPage);
+            std::string expected = "earlier";
+            if (*in.readable) { // what a run of the readable pages alone writes
+                std::filesystem::remove(first);
+                ASSERT_EQ(runCommand(kCli + " " + r.command + " " + quoted(dir.file(in.input)) + " " + quoted(out) + " " + r.options + " " +
+                                     in.readable),
+                          0);
+                expected = readFile(first);
+            }
+            writeFile(first, "earlier");
             std::string err;
             EXPECT_EQ(runCommand(kCli + " " + r.command + " " + quoted(dir.file(in.input)) + " " + quoted(out) + " " + r.options + " " +
                                      in.pages + " 2>&1 >/dev/null",
                                  &err),
                       1);
-            EXPECT_EQ(err, "velquin: " + std::string(in.named) + " cannot be read" + (r.staged ? "; nothing written" : "") + "\n");
-            if (r.staged) {
-                EXPECT_EQ(readFile(out), "earlier");
-            }
+            EXPECT_EQ(err, "velquin: " + std::string(in.message) + "\n");
+            EXPECT_EQ(readFile(first), expected);
         }
+}
+
+// pdftotext passes over the missing page object as poppler does: the same nine pages, also
+// appended and on standard output.
+TEST(CliPagesLeftOut, TextOfTheReadablePagesIsPdftotexts)
+{
+    TempDir dir;
+    const std::string in = dir.file("ten.pdf"), out = dir.file("out.txt");
+    writeDocument(in, 10, 3, {3});
+    const std::vector<std::string> peer = pdftotextWords(in, 1, 10);
+    ASSERT_FALSE(peer.empty());
+    EXPECT_EQ(runCommand(kCli + " txt " + quoted(in) + " " + quoted(out) + " 2>/dev/null"), 1);
+    EXPECT_EQ(splitWords(velquin::platform::utf16_to_utf8(utf16LeUnits(readFile(out).substr(2)))), peer);
+    EXPECT_EQ(runCommand(kCli + " txt " + quoted(in) + " - 2>/dev/null >" + quoted(dir.file("stdout.txt"))), 1);
+    EXPECT_EQ(readFile(dir.file("stdout.txt")), readFile(out));
+    const std::string once = readFile(out);
+    EXPECT_EQ(runCommand(kCli + " txt --append " + quoted(in) + " " + quoted(out) + " 2>/dev/null"), 1);
+    EXPECT_EQ(readFile(out), once + once.substr(2)) << "appended after the earlier text, without a second mark";
 }
 
 // Writes another document over the input in place once the run has made its temporary output,

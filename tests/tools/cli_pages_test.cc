@@ -76,7 +76,7 @@ TEST(CliPages, ExitStatusAndOneLineMessages)
         {"pages '" + dir.file("not.pdf") + "'", 1},
         {"pages '" + dir.path() + "'", 1},
         {"pages '" + locked + "'", 1},
-        {"pages --password user '" + locked + "'", 1},
+        {"pages --password user '" + locked + "'", 2}, // not the owner password
         {"pages --password owner '" + locked + "'", 0},
         {"--help", 0},
     };
