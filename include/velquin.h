@@ -463,10 +463,15 @@ VELQUIN_API int VELQUIN_CALL PDF2TXTW(VqHandle doc, const char *pageList, const 
  * long for the file system; -1 when some of the HTML could not be written (a full disk); and
  * -1 when listed pages were left out (see "Page lists" above), the others converted.
  * With a file named Images in the way both layouts convert, the images left out. The
- * flowing layout converts without its Images folder (the images are then left out) and
- * returns -1 once the list is done when a page file could not be opened (a missing or
- * read-only output folder). Positioned page files that cannot be opened are left out. The
- * callback may be null. PDF2HTMW takes the file name as UTF-16; the page list stays narrow.
+ * flowing layout converts without its Images folder (the images are then left out).
+ * A page file is written whole: its earlier content is copied beside it
+ * (".velquin-XXXXXX.html"), the page appended, and the copy renamed into place (a file with
+ * other links, or that the caller could not replace with a file of its own, is appended to in
+ * place and cut back to what it was when the page fails). A page file that cannot be opened
+ * or written whole (a missing or read-only output folder, a full disk) leaves the earlier file
+ * of its name as it was, or no file, and ends the conversion there with -1: the page files
+ * written are those of the pages before it. The callback may be null. PDF2HTMW takes the
+ * file name as UTF-16; the page list stays narrow.
  */
 VELQUIN_API int VELQUIN_CALL PDF2HTM(VqHandle doc, const char *pageList, const char *fileName, int flowMode, int perPageFiles,
                                      ProgressCallback progress);

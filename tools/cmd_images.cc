@@ -166,8 +166,9 @@ PageFault pageFault(VqHandle doc, int page, const std::string &command, const Im
     return PageFault::None;
 }
 
-// Says why a page has no file; false when no limit explains it.
-bool reportFault(PageFault f, int page, const ImageRun &run)
+// Says why a page has no file, but for a page that cannot be read, which goes in `unread`
+// to be named with the others; false when no limit explains it.
+bool reportFault(PageFault f, int page, const ImageRun &run, std::vector<int> &unread)
 {
     const std::string at = " at " + std::to_string(run.xDpi) + " x " + std::to_string(run.yDpi) + " dpi";
     if (f == PageFault::TooLarge)
@@ -176,13 +177,19 @@ bool reportFault(PageFault f, int page, const ImageRun &run)
         complain("page " + std::to_string(page) + " is too large for JPEG" + at + " (a side would pass " +
                  std::to_string(VQ_MAX_JPEG_SIDE) + " pixels)");
     else if (f == PageFault::Unreadable)
-        complain("page " + std::to_string(page) + " cannot be read");
+        unread.push_back(page);
     return f != PageFault::None;
 }
 
 struct Range {
     int first, last;
 };
+
+void complainIfAny(const std::string &message)
+{
+    if (!message.empty())
+        complain(message);
+}
 
 // " at 600 dpi", or " at 600 x 300 dpi".
 std::string atResolution(const ImageRun &run)
@@ -203,15 +210,16 @@ int finishPageFiles(const Invocation &inv, VqHandle doc, const std::string &dir,
                     const std::vector<FileState> &before, int result, bool stopped)
 {
     int written = 0, faults = 0;
-    std::vector<int> unexplained;
+    std::vector<int> unexplained, unread;
     for (int page = range.first; page <= reachedPage; ++page) {
         if (writtenOver(before[page - range.first], fileState(pageFile(dir, run, page, inv.command.c_str()))))
             ++written;
-        else if (reportFault(pageFault(doc, page, inv.command, run), page, run))
+        else if (reportFault(pageFault(doc, page, inv.command, run), page, run, unread))
             ++faults;
         else
             unexplained.push_back(page);
     }
+    complainIfAny(unreadMessage(unread, written, range.last - range.first + 1));
     const int noMemory = pagesWithoutMemory(reachedPage - range.first + 1, faults, result);
     if (noMemory > 0 && noMemory == static_cast<int>(unexplained.size())) {
         for (const int page : unexplained)
@@ -238,13 +246,15 @@ int finishMultiPage(const Invocation &inv, VqHandle doc, const std::string &dir,
 {
     const std::string &file = staged.target();
     int fitting = 0, faults = 0;
+    std::vector<int> unread;
     for (int page = range.first; page <= reachedPage; ++page) {
-        if (reportFault(pageFault(doc, page, inv.command, run), page, run))
+        if (reportFault(pageFault(doc, page, inv.command, run), page, run, unread))
             ++faults;
         else
             ++fitting;
     }
     const int written = result + 1, held = std::min(fitting, VQ_MAX_MULTIPAGE_PAGES);
+    complainIfAny(unreadMessage(unread, written == held ? written : 0, range.last - range.first + 1));
     if (written != held) {
         staged.discard();
         if (written > 0 && written < held) // a sound file without some pages
@@ -340,8 +350,10 @@ int runImages(const Invocation &inv)
     if (complainIfInput(inv, outputsOf(inv, dir, run, range)))
         return closeWith(doc, kExitFailed);
     if (!anyPageFits(doc, inv.command, run, range)) {
+        std::vector<int> unread;
         for (int page = range.first; page <= range.last; ++page)
-            reportFault(pageFault(doc, page, inv.command, run), page, run);
+            reportFault(pageFault(doc, page, inv.command, run), page, run, unread);
+        complainIfAny(unreadMessage(unread, 0, range.last - range.first + 1));
         return closeWith(doc, kExitFailed);
     }
     // The export makes the folder too (its last component only), but the multi-page file is

@@ -43,13 +43,17 @@ std::string inputChangedMessage(int converted, int listed)
     return "the input changed while it was read; " + std::to_string(converted) + " of " + std::to_string(listed) + " pages converted";
 }
 
+std::string unreadMessage(const std::vector<int> &unread, int written, int listed)
+{
+    if (unread.empty())
+        return "";
+    return pageNumbers(unread) + " cannot be read; " +
+        (written > 0 ? std::to_string(written) + " of " + pagesText(listed) + " written" : "nothing written");
+}
+
 std::string unreadMessage(const RunPages &pages, int written)
 {
-    if (pages.unread.empty())
-        return "";
-    return pageNumbers(pages.unread) + " cannot be read; " +
-        (written > 0 ? std::to_string(written) + " of " + pagesText(static_cast<int>(pages.listed.size())) + " written"
-                     : "nothing written");
+    return unreadMessage(pages.unread, written, static_cast<int>(pages.listed.size()));
 }
 
 bool complainIfNoneReadable(const RunPages &pages)

@@ -27,6 +27,8 @@ std::string inputChangedMessage(int converted, int listed);
 // After a run that wrote `written` of the pages: "pages 3 and 10 cannot be read; 8 of 10
 // pages written" ("...; nothing written" for none); empty when every page could be read.
 std::string unreadMessage(const RunPages &pages, int written);
+// The same for `unread` pages of `listed`.
+std::string unreadMessage(const std::vector<int> &unread, int written, int listed);
 
 // Says that no listed page can be read, when none can; the run then makes nothing.
 bool complainIfNoneReadable(const RunPages &pages);

@@ -28,10 +28,6 @@ void HtmlFlowOutputDev::startPage(int pageNum, GfxState *, XRef *)
 {
     repeatedGlyphs.forget();
     openPageFile(pageNum);
-    // A page that cannot be written (a missing or read-only output folder) ends the export
-    // with a failure, instead of reporting nothing written as success.
-    if (!htmlFile)
-        ok = false;
 }
 
 void HtmlFlowOutputDev::endPage()

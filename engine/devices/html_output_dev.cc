@@ -36,6 +36,8 @@ void HtmlOutputDev::openPageFile(int pageNum)
 {
     closeHtmlFile(); // only when endPage never came for the page before
     htmlFile = pageFile_.open(htmlPageFileName(basePath, pageNum));
+    if (!htmlFile)
+        ok = false;
 }
 
 void HtmlOutputDev::closeHtmlFile()

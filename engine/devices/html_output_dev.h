@@ -58,7 +58,7 @@ protected:
     // Opens the page file of pageNum and writes its header; completes a page left open first.
     void openPageFile(int pageNum);
     // Writes the footer and closes the file, when one is open. A page file that could not be
-    // written whole ends the device (isOk): the export stops there.
+    // opened or written whole ends the device (isOk): the export stops there.
     void closeHtmlFile();
 
     // Appends a character's text (every unit of its mapping) to pendingText, and one space

@@ -93,14 +93,15 @@ TEST(CliImages, EachRefusedPageHasItsOwnReasonAndWrittenPagesCount)
     }
     b.write(dir.file("mixed.pdf"));
     const std::string tooLarge = "velquin: page 2 is too large at 300 x 300 dpi (its raster would pass 1 GiB)\n";
-    const std::string unreadable = "velquin: page 4 cannot be read\n";
+    const std::string unreadable = "velquin: page 4 cannot be read; 2 of 4 pages written\n";
     const struct {
         std::string args, blocked, files, err;
     } rows[] = {
         {"png", "", "0001.png 0003.png", tooLarge + unreadable},
         {"tif --multipage --prefix m", "", "m.tif", tooLarge + unreadable},
         // A folder in the way of page 3's file: written files are counted, not processed ones.
-        {"png", "0003.png", "0001.png 0003.png", tooLarge + unreadable + "velquin: could not write 1 of 2 pages in OUT\n"},
+        {"png", "0003.png", "0001.png 0003.png",
+         tooLarge + "velquin: page 4 cannot be read; 1 of 4 pages written\nvelquin: could not write 1 of 2 pages in OUT\n"},
     };
     int n = 0;
     for (const auto &r : rows) {
