@@ -250,4 +250,8 @@ TEST_F(HtmlExport, PageNamesTooLongAndAFullDiskFail)
     EXPECT_EQ(PDF2HTM(doc, "1-3", dir.file("full.html").c_str(), 0, 0, nullptr), -1);
     for (int flow : {0, 1})
         EXPECT_EQ(PDF2HTMW(doc, "1-3", velquin::platform::utf8_to_utf16(dir.file("page.html")).c_str(), flow, 1, nullptr), -1);
+    // The call ends at the page file it cannot write, and leaves no copy of it.
+    EXPECT_THAT(readFile(dir.file("page0001.html")), HasSubstr("Page 1"));
+    EXPECT_FALSE(exists(dir.file("page0003.html")));
+    EXPECT_FALSE(nameBelow(dir.path(), ".velquin-"));
 }
