@@ -320,8 +320,8 @@ TEST(CliOutputs, AWaitForTheLockIsSaid)
     const std::string out = dir.file("out.txt");
     ASSERT_TRUE(writeFile(out, "earlier"));
     std::string err;
-    EXPECT_EQ(runCommand("cd " + quoted(dir.path()) + " && { flock out.txt sleep 2 & sleep 0.3; " + kCli + " txt --pages 1 " +
-                             quoted(kSample) + " out.txt 2>&1; wait; }",
+    EXPECT_EQ(runCommand("cd " + quoted(dir.path()) + " && { flock out.txt sleep 3 & until ! flock -n out.txt true; do sleep 0.05; done; " +
+                             kCli + " txt --pages 1 " + quoted(kSample) + " out.txt 2>&1; wait; }",
                          &err),
               0);
     EXPECT_EQ(err, "velquin: waiting for another run writing out.txt\n");

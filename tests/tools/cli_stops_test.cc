@@ -159,11 +159,14 @@ TEST(CliStops, TerminationKeepsFilesThatCannotBeRenamedOver)
         }
         const Stopped run = runAndSignal(dir, c.args, "TERM", c.prefix + (c.asNobody ? nobody : ""), c.begun);
         EXPECT_EQ(run.status, 128 + 15);
-        EXPECT_EQ(run.err, "velquin: ended by SIGTERM; " + c.message + "\n");
+        const std::string said = "velquin: ended by SIGTERM; " + c.message + "\n";
         if (c.message == "nothing written") {
+            // Empty when the signal came outside the conversion: the process ended at once.
+            EXPECT_THAT(run.err, ::testing::AnyOf("", said));
             EXPECT_TRUE(readFile(file) == "earlier");
             EXPECT_TRUE(c.asNobody || readFile(file + ".link") == "earlier");
         } else {
+            EXPECT_EQ(run.err, said);
             EXPECT_NE(readFile(file), "earlier");
         }
         EXPECT_FALSE(temporaryLeft(dir));
