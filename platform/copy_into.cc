@@ -92,8 +92,8 @@ CopiedInto copy_into(const std::string &from, const std::string &to, off_t share
             result = CopiedInto::Whole;
         } else {
             error = errno;
-            const bool restored = (start > 0 || (aside >= 0 && copyRange(aside, out, 0, earlier.st_size))) &&
-                ftruncate(out, earlier.st_size) == 0;
+            const bool restored =
+                (start > 0 || (aside >= 0 && copyRange(aside, out, 0, earlier.st_size))) && ftruncate(out, earlier.st_size) == 0;
             result = restored ? CopiedInto::Unchanged : CopiedInto::Damaged;
         }
         if (aside >= 0)

@@ -91,8 +91,7 @@ void remove_stale_temporaries(const std::string &folder, const std::string &fold
         const pid_t folderOwner = !isFile && !folderStem.empty() ? ownerOf(name, folderStem, &rest) : 0;
         const pid_t owner = isFile ? fileOwner : folderOwner > 0 && rest.empty() ? folderOwner : 0;
         struct stat st;
-        if (owner <= 0 || fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != geteuid() ||
-            !processGone(owner))
+        if (owner <= 0 || fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != geteuid() || !processGone(owner))
             continue;
         if (isFile && S_ISREG(st.st_mode)) {
             unlinkat(dirfd(dir), e->d_name, 0);
