@@ -48,7 +48,7 @@ pid_t ownerOf(std::string_view name, std::string_view stem, std::string_view *re
     return static_cast<pid_t>(pid);
 }
 
-// A suffix that StagedOutput-like callers give: empty or one short extension.
+// A suffix as callers of create_temporary give it: none, or one short extension.
 bool isFileSuffix(std::string_view rest)
 {
     if (rest.empty())
