@@ -174,7 +174,8 @@ TEST(CliStops, TerminationKeepsFilesThatCannotBeRenamedOver)
 }
 
 // A run killed outright leaves its temporary file; the next run that writes beside it, or
-// uses the temporary folder, removes it and the RTF export's folder of a killed run.
+// uses the temporary folder, removes it, the RTF export's folder and the HTML export's
+// pictures of a killed run.
 TEST(CliStops, TemporariesOfKilledRunsGoWithTheNextRun)
 {
     TempDir dir;
@@ -196,6 +197,11 @@ TEST(CliStops, TemporariesOfKilledRunsGoWithTheNextRun)
     ASSERT_EQ(runCommand("cd " + quoted(dir.path()) + " && TMPDIR=tmp " + kCli + " txt --pages 1 long.pdf other.txt"), 0);
     EXPECT_EQ(listing(dir.path()), ".velquin-1-aB3dE9 err long.pdf other.txt tmp");
     EXPECT_EQ(listing(dir.file("tmp")), "");
+    // The HTML export's pictures are written beside their names in the Images folder.
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("Images")));
+    ASSERT_TRUE(writeFile(dir.file("Images/.velquin-" + ended + "-aB3dE9.png"), "partial"));
+    ASSERT_EQ(runCommand("cd " + quoted(dir.path()) + " && " + kCli + " htm --flow --pages 1 long.pdf page.html"), 0);
+    EXPECT_EQ(listing(dir.file("Images")), "");
 }
 
 } // namespace
