@@ -32,8 +32,8 @@
  *
  * Settings (environment variables, read when they are needed):
  *  - TMPDIR: the temporary folder (default /tmp). The RTF export keeps its pictures there,
- *    in a folder of its own that only the user may enter (velquin-rtf-XXXXXX), until the
- *    document is written; the folder goes before the export returns.
+ *    in a folder of its own that only the user may enter (velquin-rtf-PID-XXXXXX, PID the
+ *    process id), until the document is written; the folder goes before the export returns.
  *  - HOME: where the defaults below lie.
  *  - VELQUIN_FONTS_DIR: the folder that holds the CJK TrueType fonts named by their Windows
  *    file names (SimSun.ttc, SimHei.ttf, ...). Default $HOME/.local/share/fonts.
@@ -237,10 +237,11 @@ VELQUIN_API int VELQUIN_CALL SetRCPath(const char *path);
  * page turned by its rotation, into one file a page in the folder `outDir`:
  *   "<outDir>/<prefix><page><ext>", the page number in at least four digits ("p0007.png",
  *   "p12345.png"; without a prefix, null or empty, "0007.png"); existing files are replaced.
- * A page file is written beside its name (".velquin-XXXXXX") and renamed into place when
- * whole, so a page that cannot be written leaves the earlier file of that name; a file with
- * other hard links, or one the caller could not replace by a file of the same owner, is
- * written in place.
+ * A page file is written beside its name (".velquin-PID-XXXXXX", PID the process id) and
+ * renamed into place when whole, so a page that cannot be written leaves the earlier file of
+ * that name; a file with other hard links, or one the caller could not replace by a file of
+ * the same owner, is written in place. A symbolic link in a sticky world-writable folder that
+ * neither the folder's owner nor the caller made is not followed: that page is not written.
  * The folder is created when missing (its last component only: a missing parent fails). The
  * narrow exports take UTF-8 names, the W exports UTF-16 ones (written as UTF-8 on disk).
  *

@@ -8,17 +8,20 @@
 #include <cerrno>
 
 #include "platform/file_system.h"
+#include "platform/link_target.h"
+#include "platform/temporary_names.h"
 
 namespace velquin::platform {
 
 int create_temporary(const std::string &folder, const std::string &suffix, unsigned mode, std::string *name)
 {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::string prefix = folder + "/" + temporary_file_prefix();
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char bytes[6];
         if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
             return -1;
-        std::string candidate = folder + "/.velquin-";
+        std::string candidate = prefix;
         for (unsigned char b : bytes)
             candidate += kLetters[b % (sizeof kLetters - 1)];
         candidate += suffix;
@@ -73,6 +76,10 @@ bool WholeFile::open(const std::string &path, const char *mode)
         }
     } else {
         replacement_.clear();
+        // In place: a link another user planted in a sticky folder is not followed.
+        std::string target;
+        if (follow_links(path, &target) != LinkFollowed::Followed)
+            return false;
         file_ = std::fopen(path.c_str(), mode);
     }
     if (file_)

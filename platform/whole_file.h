@@ -15,12 +15,13 @@
 
 namespace velquin::platform {
 
-// Creates a file of a fresh name, .velquin-XXXXXX followed by `suffix`, in `folder`, with
-// `mode` less the umask; its descriptor (read and write), or -1 with errno.
+// Creates a file of a fresh name, .velquin-<pid>-XXXXXX followed by `suffix`, in `folder`
+// (temporary_names.h), with `mode` less the umask; its descriptor (read and write), or -1
+// with errno.
 int create_temporary(const std::string &folder, const std::string &suffix, unsigned mode, std::string *name);
 
 // Makes a file beside `target` to take its place by rename, so that the target keeps its
-// content until the new one is whole: named .velquin-XXXXXX followed by `suffix`, with the
+// content until the new one is whole: named as create_temporary names it, with the
 // mode and owner of the file it replaces, or a new file's mode (0666 less the umask). Returns
 // its descriptor, or -1 when the target is to be written in place, as editors do: it is no
 // regular file (a device, a pipe, a symbolic link), has other hard links, the caller may not
@@ -36,7 +37,8 @@ public:
     ~WholeFile() { finish(false); }
 
     // Opens the file with an fopen mode that creates or truncates it: a replacement beside
-    // it (open_replacement), else the file itself; false when it cannot be opened.
+    // it (open_replacement), else the file itself; false when it cannot be opened, or when it
+    // is a link in a sticky folder that follow_links refuses.
     bool open(const std::string &path, const char *mode);
     FILE *get() const { return file_; }
     // Closes the file and keeps it when `written` holds and the stream saw no error; else

@@ -298,13 +298,14 @@ std::string pagesText(int count)
     return std::to_string(count) + (count == 1 ? " page" : " pages");
 }
 
-int stoppedWithoutOutput()
+int stoppedWithoutOutput(const StagedOutput *output)
 {
+    const std::string left = output ? output->whatIsLeft() : "nothing written";
     if (const int signal = terminatingSignal()) {
-        complain(std::string("ended by ") + (signal == SIGHUP ? "SIGHUP" : "SIGTERM") + "; nothing written");
+        complain(std::string("ended by ") + (signal == SIGHUP ? "SIGHUP" : "SIGTERM") + "; " + left);
         return kExitFailed;
     }
-    complain("stopped before the first page; nothing written");
+    complain("stopped before the first page; " + left);
     return kExitStopped;
 }
 
@@ -329,7 +330,7 @@ int listRunStatus(const ListRun &run, StagedOutput *output, const std::string &f
     if (terminatingSignal() || (run.stopped && run.converted == 0)) {
         if (output)
             output->discard();
-        return stoppedWithoutOutput();
+        return stoppedWithoutOutput(output);
     }
     if (run.result != 0) {
         if (output)
@@ -338,7 +339,7 @@ int listRunStatus(const ListRun &run, StagedOutput *output, const std::string &f
         return kExitFailed;
     }
     if (output && !output->commit()) {
-        complain("cannot put the converted pages in place of " + output->target());
+        complain(output->problem());
         return kExitFailed;
     }
     if (run.stopped) {

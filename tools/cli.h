@@ -85,8 +85,6 @@ int closeWith(VqHandle doc, int status);
 // "1 page", "2 pages".
 std::string pagesText(int count);
 
-class StagedOutput;
-
 // One call of a list conversion: the page list, whether it is the first call of the run, and
 // the progress callback to pass on. Returns the export's result.
 using ListConversion = std::function<int(const char *list, bool firstCall, ProgressCallback progress)>;
@@ -97,9 +95,12 @@ struct ListRun {
     bool stopped = false; // Ctrl-C
 };
 
+class StagedOutput;
+
 // A run that a signal stopped before any page, or that SIGTERM or SIGHUP ended: says that
-// nothing was written; the exit status (of Ctrl-C, else of a failure).
-int stoppedWithoutOutput();
+// nothing was written (or what the output, discarded, holds); the exit status (of Ctrl-C,
+// else of a failure).
+int stoppedWithoutOutput(const StagedOutput *output = nullptr);
 
 // Runs a list conversion of the pages, in their order, with the progress bar: in calls of at
 // most kListCapacity pages, until a call fails or converts less than it was given.

@@ -16,6 +16,7 @@
 #include "pages_left_out.h"
 #include "staged_output.h"
 #include "stop_signals.h"
+#include "platform/temporary_names.h"
 
 namespace cli {
 
@@ -181,6 +182,7 @@ int runHtm(const Invocation &inv)
     const std::vector<std::string> files = htmlFiles(output, pageCount, flow || perPage);
     if (const int status = checkListConversion(inv, pageCount, files))
         return closeWith(doc, status);
+    velquin::platform::remove_stale_temporaries(folderOf(output) + "/Images"); // pictures of killed runs
     const std::string &last = files.back();
     if ((flow || perPage) && last.size() - (last.rfind('/') == std::string::npos ? 0 : last.rfind('/') + 1) > NAME_MAX) {
         complain("the page files named after " + output + " would have names too long for the file system");

@@ -15,6 +15,8 @@
 #include "pages_left_out.h"
 #include "staged_output.h"
 #include "stop_signals.h"
+#include "platform/file_system.h"
+#include "platform/temporary_names.h"
 
 namespace cli {
 
@@ -258,10 +260,10 @@ int finishMultiPage(const Invocation &inv, VqHandle doc, const std::string &dir,
     if (written != held) {
         staged.discard();
         if (written > 0 && written < held) // a sound file without some pages
-            complain(pagesText(pagesWithoutMemory(held, 0, result)) + " not rendered: not enough memory" + atResolution(run) +
-                     "; nothing written");
+            complain(pagesText(pagesWithoutMemory(held, 0, result)) + " not rendered: not enough memory" + atResolution(run) + "; " +
+                     staged.whatIsLeft());
         else
-            complain("could not write " + file + " (a full disk, or more than the 4 GiB a TIFF file holds); nothing written");
+            complain("could not write " + file + " (a full disk, or more than the 4 GiB a TIFF file holds); " + staged.whatIsLeft());
         return kExitFailed;
     }
     if (fitting > written) {
@@ -272,11 +274,11 @@ int finishMultiPage(const Invocation &inv, VqHandle doc, const std::string &dir,
     if (written == 0) { // the earlier file stays
         staged.discard();
         if (stopped)
-            complain("stopped before the first page; nothing written");
+            complain("stopped before the first page; " + staged.whatIsLeft());
         return stopped ? kExitStopped : kExitFailed;
     }
     if (!staged.commit()) {
-        complain("cannot put the converted pages in place of " + file);
+        complain(staged.problem());
         return kExitFailed;
     }
     if (stopped) {
@@ -365,25 +367,29 @@ int runImages(const Invocation &inv)
     const bool multi = run.multi && inv.command == "tif";
     StagedOutput staged;
     ImageRun exported = run;
+    std::string exportDir = dir;
     if (multi) {
         if (!staged.stage(dir + "/" + run.prefix + ".tif", false, ".tif")) {
             complain(staged.problem());
             return closeWith(doc, kExitFailed);
         }
-        // The export names its file from the prefix; a file staged elsewhere (beside the
-        // target of a link) is written in place instead.
-        const std::string &path = staged.path(), folder = dir + "/";
-        if (path.compare(0, folder.size(), folder) == 0)
-            exported.prefix = path.substr(folder.size(), path.size() - folder.size() - 4);
-        else
-            staged.discard();
+        // The export names its file from the folder and the prefix: a staged file's, or in
+        // place the output's own.
+        const std::string &path = staged.path();
+        const size_t slash = path.rfind('/');
+        if (!staged.inPlace() && slash != std::string::npos) {
+            exportDir = velquin::platform::folder_of(path);
+            exported.prefix = path.substr(slash + 1, path.size() - slash - 5);
+        }
+    } else {
+        velquin::platform::remove_stale_temporaries(dir); // page files of killed runs
     }
     std::vector<FileState> before;
     for (int page = range.first; !multi && page <= range.last; ++page)
         before.push_back(fileState(pageFile(dir, run, page, inv.command.c_str())));
     shownProgress = progressCallback();
     reachedPage = range.first - 1;
-    const int result = convert(inv.command, doc, dir, exported, trackProgress);
+    const int result = convert(inv.command, doc, exportDir, exported, trackProgress);
     const bool stopped = finishProgress() || terminatingSignal();
     const int pages = range.last - range.first + 1;
     if (!stopped && result + 1 < pages && input.written()) {
@@ -397,7 +403,7 @@ int runImages(const Invocation &inv)
         complain("cannot write images into " + dir);
     } else if (multi && terminatingSignal()) {
         staged.discard();
-        status = stoppedWithoutOutput();
+        status = stoppedWithoutOutput(&staged);
     } else if (multi) {
         status = finishMultiPage(inv, doc, dir, run, range, staged, result, stopped);
     } else {

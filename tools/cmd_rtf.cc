@@ -65,7 +65,7 @@ int runRtf(const Invocation &inv)
     ClosePDF(doc);
     if (terminatingSignal() || (result != 0 && stopped && !writing)) {
         staged.discard();
-        return stoppedWithoutOutput();
+        return stoppedWithoutOutput(&staged);
     }
     if (result != 0) {
         staged.discard();
@@ -73,7 +73,7 @@ int runRtf(const Invocation &inv)
         return kExitFailed;
     }
     if (!staged.commit()) {
-        complain("cannot put the converted pages in place of " + staged.target());
+        complain(staged.problem());
         return kExitFailed;
     }
     if (stopped) {

@@ -12,16 +12,39 @@ namespace cli {
 namespace {
 
 volatile std::sig_atomic_t converting = 0, interrupted = 0, terminated = 0;
-// Read by the handler, which may run on any thread: the name is written to the buffer not in
-// use, then `staged` switches to it; -1 for none.
-char stagedFiles[2][PATH_MAX + 1];
-std::atomic<int> staged{-1};
+// While the output is put in place, a signal waits until it is.
+volatile std::sig_atomic_t puttingInPlace = 0, deferred = 0;
+
+// A file name the handler removes, which may run on any thread: the name is written to the
+// buffer not in use, then `current` switches to it; -1 for none.
+struct RemovedFile {
+    char names[2][PATH_MAX + 1];
+    std::atomic<int> current{-1};
+
+    void set(const std::string &path)
+    {
+        if (path.empty() || path.size() > PATH_MAX) {
+            current.store(-1, std::memory_order_release);
+            return;
+        }
+        const int next = current.load(std::memory_order_relaxed) == 0 ? 1 : 0;
+        std::memcpy(names[next], path.c_str(), path.size() + 1);
+        current.store(next, std::memory_order_release);
+    }
+    void remove() const
+    {
+        const int file = current.load(std::memory_order_acquire);
+        if (file >= 0)
+            unlink(names[file]);
+    }
+};
+
+RemovedFile stagedFile, createdFile;
 
 [[noreturn]] void dieBy(int signal)
 {
-    const int file = staged.load(std::memory_order_acquire);
-    if (file >= 0)
-        unlink(stagedFiles[file]);
+    stagedFile.remove();
+    createdFile.remove();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
     _exit(128 + signal);
@@ -29,6 +52,10 @@ std::atomic<int> staged{-1};
 
 void onSignal(int signal)
 {
+    if (puttingInPlace) {
+        deferred = signal;
+        return;
+    }
     // A second terminating signal does not wait for the conversion to reach its next page.
     if (!converting || terminated)
         dieBy(signal);
@@ -76,13 +103,24 @@ int terminatingSignal()
 
 void setStagedFile(const std::string &path)
 {
-    if (path.empty() || path.size() > PATH_MAX) {
-        staged.store(-1, std::memory_order_release);
-        return;
-    }
-    const int next = staged.load(std::memory_order_relaxed) == 0 ? 1 : 0;
-    std::memcpy(stagedFiles[next], path.c_str(), path.size() + 1);
-    staged.store(next, std::memory_order_release);
+    stagedFile.set(path);
+}
+
+void setCreatedFile(const std::string &path)
+{
+    createdFile.set(path);
+}
+
+void beginPuttingInPlace()
+{
+    puttingInPlace = 1;
+}
+
+void endPuttingInPlace()
+{
+    puttingInPlace = 0;
+    if (deferred)
+        dieBy(deferred);
 }
 
 void endIfTerminated()

@@ -28,6 +28,12 @@ inline bool stopRequested()
 
 // The staged file a signal outside a conversion removes; empty for none.
 void setStagedFile(const std::string &path);
+// The empty file a run made to hold the lock on a new name, which such a signal removes too.
+void setCreatedFile(const std::string &path);
+
+// Between these, the output is put in place: a signal ends the process only once it is.
+void beginPuttingInPlace();
+void endPuttingInPlace();
 
 // After a run that a terminating signal ended: the process ends by that signal, as it would
 // have without the handler. Returns when there was none.

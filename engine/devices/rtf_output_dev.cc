@@ -18,6 +18,7 @@
 #include "engine/devices/word_gap.h"
 #include "platform/file_system.h"
 #include "platform/locations.h"
+#include "platform/temporary_names.h"
 #include "platform/text_encoding.h"
 
 namespace velquin {
@@ -37,7 +38,7 @@ constexpr long long kRightEdgeMargin = 15;
 // and the temporary folder is shared by every user of the machine.
 std::u16string makePrivateImageFolder()
 {
-    std::string pattern = platform::temp_folder() + "velquin-rtf-XXXXXX";
+    std::string pattern = platform::temporary_folder_pattern("velquin-rtf");
     if (!mkdtemp(pattern.data()))
         return {};
     return platform::utf8_to_utf16(pattern + "/");

@@ -295,9 +295,9 @@ TEST(CliOutputs, AFullDiskLeavesNoPartOfAPageFile)
 }
 
 // Runs as the user nobody: where the output cannot be replaced by a file of the user's (its
-// folder takes no new file, a sticky folder or another owner), it is written in place and keeps
-// its owner; a file with other links is written in place for a user too.
-TEST(CliOutputs, OutputsThatCannotBeReplacedAreWrittenInPlace)
+// folder takes no new file, a sticky folder or another owner), the new content is copied into
+// it and it keeps its owner; a file with other links is copied into for a user too.
+TEST(CliOutputs, OutputsThatCannotBeReplacedAreCopiedInto)
 {
     if (geteuid() != 0 || runCommand("command -v setpriv >/dev/null") != 0)
         GTEST_SKIP() << "needs root to run as another user";
@@ -344,18 +344,83 @@ TEST(CliOutputs, OutputsThatCannotBeReplacedAreWrittenInPlace)
     EXPECT_NE(readFile(link), "earlier");
 }
 
-// Runs on one file take turns: two appending at once both get their text in.
+// Runs on one file take turns: two appending at once both get their text in, also when the
+// file does not exist yet; a failed append to a new name leaves no file.
 TEST(CliOutputs, AppendRunsOnOneFileTakeTurns)
 {
     TempDir dir;
     const std::string pdf = dir.file("long.pdf");
     ASSERT_TRUE(longTextDocument(pdf));
-    ASSERT_EQ(runCommand(kCli + " txt " + quoted(pdf) + " " + quoted(dir.file("one.txt"))), 0);
-    const std::string one = readFile(dir.file("one.txt"));
-    const std::string out = quoted(dir.file("out.txt")), run = kCli + " txt --append " + quoted(pdf) + " " + out;
-    ASSERT_TRUE(writeFile(dir.file("out.txt"), "\xFF\xFE"));
-    ASSERT_EQ(runCommand("sh -c " + quoted(run + " & " + run + " & wait")), 0);
-    EXPECT_TRUE(readFile(dir.file("out.txt")) == one + one.substr(2)) << "both runs' text, one after the other";
+    for (const char *command : {"txt", "htm"}) {
+        SCOPED_TRACE(command);
+        const std::string one = dir.file(std::string("one.") + command), out = dir.file(std::string("out.") + command);
+        ASSERT_EQ(runCommand(kCli + " " + command + " " + quoted(pdf) + " " + quoted(one)), 0);
+        const std::string once = readFile(one), twice = command == std::string("txt") ? once + once.substr(2) : once + once;
+        const std::string run = kCli + " " + command + " --append " + quoted(pdf) + " " + quoted(out);
+        for (const bool exists : {true, false}) {
+            std::filesystem::remove(out);
+            if (exists && command == std::string("txt")) {
+                ASSERT_TRUE(writeFile(out, "\xFF\xFE"));
+            }
+            ASSERT_EQ(runCommand("sh -c " + quoted(run + " & " + run + " & wait")), 0);
+            EXPECT_TRUE(readFile(out) == twice) << "both runs' text, one after the other" << (exists ? "" : ", to a new name");
+        }
+    }
+    EXPECT_EQ(runLimited("txt --append " + quoted(kSample) + " " + quoted(dir.file("new.txt")), 1, false), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("new.txt")));
+    EXPECT_FALSE(temporaryLeft(dir.path()));
+}
+
+// A run that waits for another one's lock says so, once, after about a second.
+TEST(CliOutputs, AWaitForTheLockIsSaid)
+{
+    TempDir dir;
+    const std::string out = dir.file("out.txt");
+    ASSERT_TRUE(writeFile(out, "earlier"));
+    std::string err;
+    EXPECT_EQ(runCommand("cd " + quoted(dir.path()) + " && { flock out.txt sleep 3 & until ! flock -n out.txt true; do sleep 0.05; done; " +
+                             kCli + " txt --pages 1 " + quoted(kSample) + " out.txt 2>&1; wait; }",
+                         &err),
+              0);
+    EXPECT_EQ(err, "velquin: waiting for another run writing out.txt\n");
+    EXPECT_NE(readFile(out), "earlier");
+}
+
+// A link that another user planted in a sticky world-writable folder is not followed, by the
+// one-file outputs nor by page files; the caller's own link is.
+TEST(CliOutputs, LinksPlantedInStickyFoldersAreRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to plant another user's link";
+    TempDir dir;
+    const std::string st = dir.file("st"), victim = dir.file("victim");
+    ASSERT_TRUE(std::filesystem::create_directory(st));
+    ASSERT_EQ(chmod(st.c_str(), 01777), 0);
+    const struct {
+        std::string command, link, message;
+    } cases[] = {
+        {"txt --pages 1", "plant.txt",
+         "cannot write " + st + "/plant.txt: it is a symbolic link that another user made in the sticky folder " + st},
+        {"rtf --pages 1", "plant.rtf",
+         "cannot write " + st + "/plant.rtf: it is a symbolic link that another user made in the sticky folder " + st},
+        {"png --last 1 --dpi 10", "0001.png", "could not write 1 of 1 pages in " + st},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_TRUE(writeFile(victim, "root's"));
+        const std::string link = st + "/" + c.link;
+        ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+        const std::string output = c.link == "0001.png" ? st : link;
+        std::string err;
+        EXPECT_EQ(runCommand(kCli + " " + c.command + " " + quoted(kSample) + " " + quoted(output) + " 2>&1 >/dev/null", &err), 1);
+        EXPECT_EQ(err, "velquin: " + c.message + "\n");
+        EXPECT_EQ(readFile(victim), "root's");
+        ASSERT_EQ(lchown(link.c_str(), 0, 0), 0);
+        EXPECT_EQ(runCommand(kCli + " " + c.command + " " + quoted(kSample) + " " + quoted(output) + " >/dev/null"), 0);
+        EXPECT_NE(readFile(victim), "root's") << "the caller's own link is followed";
+        std::filesystem::remove(link);
+    }
 }
 
 // Outputs are opened for writing only, so a reader that goes away ends the run; "-" is standard
