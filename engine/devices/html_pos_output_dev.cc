@@ -8,6 +8,9 @@
 
 #include <GfxFont.h>
 
+#include "engine/devices/face_kind.h"
+#include "engine/devices/font_style.h"
+#include "engine/devices/glyph_box.h"
 #include "engine/devices/html_document_frame.h"
 #include "engine/devices/html_paths.h"
 #include "engine/devices/unicode_units.h"
@@ -67,6 +70,22 @@ const std::string &faceName(const GfxFont *font)
     return font && font->getName() ? *font->getName() : none;
 }
 
+// The face a browser is asked for: the PDF's name without its subset tag, which no browser has,
+// then the generic family of its kind, which every browser has.
+std::string browserFace(const GfxFont *font)
+{
+    const char *generic = "serif";
+    switch (faceKind(font)) {
+    case FaceKind::SansSerif: generic = "sans-serif"; break;
+    case FaceKind::Monospace:
+    case FaceKind::NarrowMonospace: generic = "monospace"; break;
+    case FaceKind::Serif: break;
+    }
+    if (!font || !font->getName() || font->getName()->empty())
+        return generic;
+    return font->getNameWithoutSubsetTag() + "," + generic;
+}
+
 } // namespace
 
 HtmlPosOutputDev::HtmlPosOutputDev(const char *path, int perPageFilesA) : HtmlPosOutputDev(htmlWidePath(path).c_str(), perPageFilesA) { }
@@ -93,6 +112,7 @@ HtmlPosOutputDev::HtmlPosOutputDev(const char16_t *path, int perPageFilesA) : Ht
 void HtmlPosOutputDev::startPage(int pageNum, GfxState *state, XRef *)
 {
     repeatedGlyphs.forget();
+    backdrop.forget();
     if (perPageFiles)
         openPageFile(pageNum);
     else
@@ -113,7 +133,7 @@ void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double dx, 
                                 const Unicode *u, int uLen)
 {
     const GlyphExtent glyph = glyphExtent(state, x, y, dx, dy, code, nBytes);
-    if (repeatedGlyphs.repeats(glyph, code, u, uLen))
+    if (liesOffPage(state, glyph) || repeatedGlyphs.repeats(glyph, code, u, uLen))
         return;
     const DevicePoint &p = glyph.origin;
     if (pendingText.empty()) {
@@ -124,8 +144,9 @@ void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double dx, 
     const GfxFont *font = state->getFont().get();
     const std::string &name = faceName(font);
     const double size = state->getTransformedFontSize();
-    const int bold = font ? font->isBold() : 0;
-    const int italic = font ? font->isItalic() : 0;
+    const int bold = fontIsBold(font);
+    const int italic = fontIsItalic(font);
+    const uint32_t color = backdrop.visibleTextColor(fillColor(state), glyphMiddle(glyph));
 
     // The steps along and across the run's baseline: for upright text the steps in x and in y.
     // Text turned by the page's matrix steps in y along its line, which is no new line.
@@ -134,7 +155,7 @@ void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double dx, 
     const double stepX = p.x - static_cast<double>(lastX), stepY = p.y - static_cast<double>(lastY);
     const double along = stepX * d.x + stepY * d.y, across = stepY * d.x - stepX * d.y;
     const bool newRun = std::fabs(along) > 2 * size || std::fabs(across) > size / 2 || bold != runBold || italic != runItalic ||
-        faceNamesDiffer(name, runFontName) || !sameDirection(direction, runDirection);
+        faceNamesDiffer(name, runFontName) || !sameDirection(direction, runDirection) || color != textColor;
     if (newRun) {
         flushPendingText();
         runX = static_cast<float>(p.x);
@@ -143,9 +164,10 @@ void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double dx, 
         runBold = bold;
         runItalic = italic;
         runFontName = name;
+        runFace = browserFace(font);
     }
     fontSize = static_cast<float>(size);
-    textColor = htmlTextColor(state);
+    textColor = color;
     // A character without a Unicode mapping adds no text; it still moves the position.
     appendCharText(u, uLen, wordGap.separates(glyph));
     wordGap.drew(glyph);
@@ -166,15 +188,16 @@ void HtmlPosOutputDev::flushHtmlTextRun(int left, int top)
         return;
     if (htmlFile) {
         const std::string text = encodeHtmlText(pendingText);
-        const std::string face = escapeHtmlAttribute(runFontName);
+        const std::string face = escapeHtmlAttribute(runFace);
         const int size = wholePixels(fontSize);
-        std::fprintf(htmlFile, "<div style=\"position:absolute;top:%dpx;left:%dpx;", top, left);
+        // Every run stays one line: set in a wider face and wrapped at the window's edge, a line
+        // near the page's right edge would run on into the line below.
+        std::fprintf(htmlFile, "<div style=\"position:absolute;top:%dpx;left:%dpx;white-space:nowrap;", top, left);
         if (isTurned(runDirection)) {
             // Turned along its baseline about its first character, raised by a line so that its
-            // glyphs stand on the baseline there, and kept on one line: wrapped at the window's
-            // edge, a line that goes down the page would run on down as a column of words.
+            // glyphs stand on the baseline there.
             const double degrees = std::atan2(runDirection.y, runDirection.x) * 180 / std::numbers::pi;
-            std::fprintf(htmlFile, "white-space:nowrap;transform-origin:0 0;transform:rotate(%.1fdeg) translateY(-%dpx);", degrees, size);
+            std::fprintf(htmlFile, "transform-origin:0 0;transform:rotate(%.1fdeg) translateY(-%dpx);", degrees, size);
         }
         std::fputs("\">", htmlFile);
         if (runBold)
@@ -200,6 +223,7 @@ void HtmlPosOutputDev::flushHtmlTextRun(int left, int top)
 void HtmlPosOutputDev::placeImage(const DeviceImageFile &file)
 {
     flushPendingText();
+    backdrop.addPicture(file.rect);
     if (!htmlFile)
         return;
     const DeviceRect &r = file.rect;
@@ -213,12 +237,16 @@ void writeHtmlImageDiv(FILE *file, const std::string &imageName, int top, int le
     std::fprintf(file, "<img src=\"Images/%s\" width=\"%d\" height=\"%d\"/></div>\r\n", imageName.c_str(), width, height);
 }
 
-uint32_t htmlTextColor(GfxState *state)
+void HtmlPosOutputDev::fill(GfxState *state)
 {
-    GfxRGB rgb;
-    state->getFillRGB(&rgb);
-    const auto byte = [](GfxColorComp c) { return static_cast<uint32_t>(static_cast<int>(colToDbl(c) * 255 + 0.5)) & 0xFF; };
-    return byte(rgb.r) << 16 | byte(rgb.g) << 8 | byte(rgb.b);
+    HtmlOutputDev::fill(state);
+    backdrop.addFill(state);
+}
+
+void HtmlPosOutputDev::eoFill(GfxState *state)
+{
+    HtmlOutputDev::eoFill(state);
+    backdrop.addFill(state);
 }
 
 } // namespace velquin
