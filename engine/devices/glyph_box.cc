@@ -7,10 +7,8 @@ namespace velquin {
 GlyphBox glyphBox(const GlyphExtent &g)
 {
     const double nx = -g.direction.y * g.size, ny = g.direction.x * g.size;
-    const DevicePoint corners[] = {{g.origin.x + nx, g.origin.y + ny},
-                                   {g.origin.x - nx, g.origin.y - ny},
-                                   {g.end.x + nx, g.end.y + ny},
-                                   {g.end.x - nx, g.end.y - ny}};
+    const DevicePoint corners[] = {
+        {g.origin.x + nx, g.origin.y + ny}, {g.origin.x - nx, g.origin.y - ny}, {g.end.x + nx, g.end.y + ny}, {g.end.x - nx, g.end.y - ny}};
     GlyphBox b{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
     for (const DevicePoint &c : corners) {
         b.x0 = std::min(b.x0, c.x);

@@ -74,7 +74,8 @@ void PageBackdrop::addFill(GfxState *state)
 
 void PageBackdrop::addPicture(const DeviceRect &r)
 {
-    layers_.push_back({static_cast<double>(r.x0), static_cast<double>(r.y0), static_cast<double>(r.x1), static_cast<double>(r.y1), true, 0});
+    layers_.push_back(
+        {static_cast<double>(r.x0), static_cast<double>(r.y0), static_cast<double>(r.x1), static_cast<double>(r.y1), true, 0});
 }
 
 uint32_t PageBackdrop::visibleTextColor(uint32_t rgb, DevicePoint p) const

@@ -84,8 +84,7 @@ TEST(TextShown, LightTextTakesAColourThatShows)
                    "1 1 1 rg " +
         textLine("F1", 14, 80, 612, "Header") + "1 0.949 0.8 rg 72 520 300 40 re f\n" + // #FFF2CC, too pale to show
         "1 1 1 rg " + textLine("F1", 14, 80, 532, "Pale") + textLine("F1", 14, 72, 480, "Bare") + "0.75 g " +
-        textLine("F1", 14, 72, 450, "Watermark") + "q 200 0 0 80 72 300 cm /P Do Q\n" + "1 1 1 rg " +
-        textLine("F1", 14, 80, 330, "Photo") +
+        textLine("F1", 14, 72, 450, "Watermark") + "q 200 0 0 80 72 300 cm /P Do Q\n" + "1 1 1 rg " + textLine("F1", 14, 80, 330, "Photo") +
         // a soft mask's group paints no backdrop
         "0 0 1 rg " + textLine("F1", 14, 300, 450, "Blue") + "q /M gs 1 1 1 rg " + textLine("F1", 14, 400, 450, "Ghost") + "Q\n";
     pdf.addPage(page);
@@ -95,7 +94,7 @@ TEST(TextShown, LightTextTakesAColourThatShows)
     const struct {
         std::string text, html, rtf;
     } cases[] = {
-        {"Header", "1F4E79", "1F4E79"}, {"Pale", "", "000000"},  {"Bare", "", "000000"},   {"Watermark", "BFBFBF", "BFBFBF"},
+        {"Header", "1F4E79", "1F4E79"}, {"Pale", "", "000000"},       {"Bare", "", "000000"},  {"Watermark", "BFBFBF", "BFBFBF"},
         {"Photo", "FFFFFF", "000000"},  {"Blue", "0000FF", "0000FF"}, {"Ghost", "", "000000"},
     };
     const Converted c(w.pdf);
@@ -182,18 +181,12 @@ TEST(TextShown, BoldAndItalicByFlagsWeightAndName)
         const char *descriptor; // further descriptor entries, or none
         bool bold, italic;
     } fonts[] = {
-        {"ABCDEF+Calibri-Bold", nullptr, true, false},
-        {"NimbusSans-Black", nullptr, true, false},
-        {"Avenir-Heavy", nullptr, true, false},
-        {"SourceSans-Semibold", nullptr, true, false},
-        {"Futura-Demi", nullptr, true, false},
-        {"NotoSansCJK-DemiLight", nullptr, false, false},
-        {"Plain", "/FontWeight 700", true, false},
-        {"Plainer", "/FontWeight 400", false, false},
-        {"Flagged", "/Flags 262176", true, false},
-        {"DejaVuSerif-Italic", nullptr, false, true},
-        {"Helvetica-BoldOblique", nullptr, true, true},
-        {"Regular", nullptr, false, false},
+        {"ABCDEF+Calibri-Bold", nullptr, true, false},  {"NimbusSans-Black", nullptr, true, false},
+        {"Avenir-Heavy", nullptr, true, false},         {"SourceSans-Semibold", nullptr, true, false},
+        {"Futura-Demi", nullptr, true, false},          {"NotoSansCJK-DemiLight", nullptr, false, false},
+        {"Plain", "/FontWeight 700", true, false},      {"Plainer", "/FontWeight 400", false, false},
+        {"Flagged", "/Flags 262176", true, false},      {"DejaVuSerif-Italic", nullptr, false, true},
+        {"Helvetica-BoldOblique", nullptr, true, true}, {"Regular", nullptr, false, false},
     };
     PdfBuilder pdf;
     PageContent page;
@@ -203,8 +196,9 @@ TEST(TextShown, BoldAndItalicByFlagsWeightAndName)
         std::string dict = "<< /Type /Font /Subtype /Type1 /BaseFont /" + std::string(fonts[i].name);
         if (fonts[i].descriptor)
             dict += " /FontDescriptor " +
-                std::to_string(pdf.add("<< /Type /FontDescriptor /FontName /" + std::string(fonts[i].name) + " " + fonts[i].descriptor +
-                                       " /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>")) +
+                std::to_string(
+                        pdf.add("<< /Type /FontDescriptor /FontName /" + std::string(fonts[i].name) + " " + fonts[i].descriptor +
+                                " /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>")) +
                 " 0 R";
         const std::string tag = "F" + std::to_string(i);
         page.resources += " /" + tag + " " + std::to_string(pdf.add(dict + " >>")) + " 0 R";
