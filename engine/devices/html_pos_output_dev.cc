@@ -168,8 +168,12 @@ void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double dx, 
     }
     fontSize = static_cast<float>(size);
     textColor = color;
-    // A character without a Unicode mapping adds no text; it still moves the position.
-    appendCharText(u, uLen, wordGap.separates(glyph));
+    // A character without a Unicode mapping adds no text; it still moves the position. Nor does a
+    // space that would begin a run (one begun by a change of colour): a browser drops it, so the
+    // run's text would stand a space's width left of its place; the next character places it.
+    const bool leadingSpace = pendingText.empty() && uLen > 0 && std::all_of(u, u + uLen, [](Unicode c) { return isDrawnSpace(c); });
+    if (!leadingSpace)
+        appendCharText(u, uLen, wordGap.separates(glyph));
     wordGap.drew(glyph);
     lastX = static_cast<float>(p.x);
     lastY = static_cast<float>(p.y);

@@ -126,11 +126,13 @@ TEST(TextShown, EachCharacterKeepsItsColour)
     const Written w = convertBoth(dir, pdf);
 
     EXPECT_THAT(runWith(w.html, "1"), HasSubstr("color=\"#CC0000\"")); // the box's colour
-    EXPECT_THAT(runWith(w.html, " Introduction"), HasSubstr("color=\"#000080\""));
+    // A run that a change of colour begins does not begin with the space: a browser would drop it.
+    EXPECT_THAT(runWith(w.html, "Introduction"), HasSubstr("color=\"#000080\""));
     EXPECT_THAT(runWith(w.html, "red"), HasSubstr("color=\"#FF0000\""));
     EXPECT_THAT(runWith(w.html, "blue"), HasSubstr("color=\"#0000FF\""));
     EXPECT_THAT(runWith(w.html, "Black "), Not(HasSubstr("color=")));
-    EXPECT_THAT(runWith(w.html, " words"), Not(HasSubstr("color=")));
+    EXPECT_THAT(runWith(w.html, "words"), Not(HasSubstr("color=")));
+    EXPECT_THAT(runWith(w.html, "and "), Not(HasSubstr("color=")));
 
     const Converted c(w.pdf);
     EXPECT_EQ(blockTexts(c.page(1)), (std::vector<std::u16string>{u"1 Introduction", u"Black red and blue words"}));
