@@ -155,7 +155,8 @@ void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double dx, 
     const double stepX = p.x - static_cast<double>(lastX), stepY = p.y - static_cast<double>(lastY);
     const double along = stepX * d.x + stepY * d.y, across = stepY * d.x - stepX * d.y;
     const bool newRun = std::fabs(along) > 2 * size || std::fabs(across) > size / 2 || bold != runBold || italic != runItalic ||
-        faceNamesDiffer(name, runFontName) || !sameDirection(direction, runDirection) || color != textColor;
+        faceNamesDiffer(name, runFontName) || !sameDirection(direction, runDirection) ||
+        (color != textColor && !continuesRunWord(glyph, u, uLen));
     if (newRun) {
         flushPendingText();
         runX = static_cast<float>(p.x);
@@ -177,6 +178,13 @@ void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double dx, 
     wordGap.drew(glyph);
     lastX = static_cast<float>(p.x);
     lastY = static_cast<float>(p.y);
+}
+
+// A change of colour inside a word keeps the run (written in its last character's colour), so
+// that the word stays one piece of text a browser finds.
+bool HtmlPosOutputDev::continuesRunWord(const GlyphExtent &glyph, const Unicode *u, int uLen) const
+{
+    return !pendingText.empty() && continuesWord(wordGap, glyph, pendingText.back(), u, uLen);
 }
 
 void HtmlPosOutputDev::flushPendingText()

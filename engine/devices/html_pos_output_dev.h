@@ -40,6 +40,7 @@ private:
     void flushPendingText() override;
     void placeImage(const DeviceImageFile &file) override;
     void flushHtmlTextRun(int left, int top);
+    bool continuesRunWord(const GlyphExtent &glyph, const Unicode *u, int uLen) const;
 
     bool perPageFiles;
     float runX = 0;

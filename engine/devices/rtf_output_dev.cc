@@ -213,7 +213,10 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
     // the run: producers that draw a line's right part first (a contents line's leaders and
     // page number, then its title) would otherwise give one frame that starts at the right
     // part, far too narrow for the text before it.
-    const bool sameLine = curRun && std::fabs(runStartY - s.ty) <= kRunBreakDistance && s.flags == runFlags;
+    // A change of style inside a word keeps the run, so that the word stays whole.
+    const bool sameStyle =
+        s.flags == runFlags || (lastChar && continuesWord(wordGap, glyph, static_cast<char32_t>(lastChar->code), u, uLen));
+    const bool sameLine = curRun && std::fabs(runStartY - s.ty) <= kRunBreakDistance && sameStyle;
     const bool drawnBack = sameLine && s.tx < runStartX - std::max(s.size, 1);
     const bool firstOfRun = !sameLine || drawnBack;
     if (firstOfRun) {

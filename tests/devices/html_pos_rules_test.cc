@@ -66,7 +66,7 @@ TEST(HtmlPosRules, RunBreaksAndContinuations)
                                          "BT /F1 12 Tf 72 650 Td (x) Tj 7 Ts (2) Tj 0 Ts ET\n" // superscript
                                          "BT /F1 12 Tf 72 600 Td (one) Tj /F2 12 Tf (two) Tj ET\n" // prefix name
                                          "BT /F1 12 Tf 72 550 Td (gr) Tj /F3 12 Tf (ow) Tj ET\n" // other face
-                                         "BT /F1 12 Tf 72 500 Td (Size ) Tj /F1 15 Tf (up) Tj 1 0 0 rg (red) Tj ET\n");
+                                         "BT /F1 12 Tf 72 500 Td (Size ) Tj /F1 15 Tf (up) Tj 1 0 0 rg ( red) Tj ET\n");
     const std::vector<std::string> runs = runLines(html);
     ASSERT_EQ(runs.size(), 9u) << html;
     EXPECT_THAT(runs[0],

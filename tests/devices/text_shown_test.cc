@@ -115,12 +115,15 @@ TEST(TextShown, LightTextTakesAColourThatShows)
 TEST(TextShown, EachCharacterKeepsItsColour)
 {
     PdfBuilder pdf;
-    const int font = pdf.standardFont("Helvetica");
+    const int font = pdf.standardFont("Helvetica"), bold = pdf.standardFont("Helvetica-Bold");
     PageContent page;
-    page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
+    page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R /F2 " + std::to_string(bold) + " 0 R >>";
     page.content = "0.8 0 0 rg 70 596 14 18 re f\n"
                    "BT /F1 14 Tf 72 600 Td 1 1 1 rg (1) Tj 0 0 0.5 rg ( Introduction) Tj ET\n"
-                   "BT /F1 14 Tf 72 560 Td 0 g (Black ) Tj 1 0 0 rg (red) Tj 0 g ( and ) Tj 0 0 1 rg (blue) Tj 0 g ( words) Tj ET\n";
+                   "BT /F1 14 Tf 72 560 Td 0 g (Black ) Tj 1 0 0 rg (red) Tj 0 g ( and ) Tj 0 0 1 rg (blue) Tj 0 g ( words) Tj ET\n"
+                   // a change of colour or style inside a word keeps the word whole
+                   "BT /F1 14 Tf 72 520 Td 0 g (see [) Tj 0 0.5 0 rg (12) Tj 0 g (]) Tj ET\n"
+                   "BT /F2 14 Tf 72 480 Td (ls) Tj /F1 14 Tf (\\(1\\) lists) Tj ET\n";
     pdf.addPage(page);
     TempDir dir;
     const Written w = convertBoth(dir, pdf);
@@ -133,9 +136,11 @@ TEST(TextShown, EachCharacterKeepsItsColour)
     EXPECT_THAT(runWith(w.html, "Black "), Not(HasSubstr("color=")));
     EXPECT_THAT(runWith(w.html, "words"), Not(HasSubstr("color=")));
     EXPECT_THAT(runWith(w.html, "and "), Not(HasSubstr("color=")));
+    EXPECT_THAT(w.html, HasSubstr(">see [12]</font>"));
 
     const Converted c(w.pdf);
-    EXPECT_EQ(blockTexts(c.page(1)), (std::vector<std::u16string>{u"1 Introduction", u"Black red and blue words"}));
+    EXPECT_EQ(blockTexts(c.page(1)),
+              (std::vector<std::u16string>{u"1 Introduction", u"Black red and blue words", u"see [12]", u"ls(1)", u" lists"}));
     EXPECT_EQ(rtfColorOf(c.page(1), u"1"), "CC0000");
     EXPECT_EQ(rtfColorOf(c.page(1), u"Introduction"), "000080");
     EXPECT_EQ(rtfColorOf(c.page(1), u"red"), "FF0000");
