@@ -113,6 +113,7 @@ void HtmlPosOutputDev::startPage(int pageNum, GfxState *state, XRef *)
 {
     repeatedGlyphs.forget();
     backdrop.forget();
+    pageBottom = state ? wholePixels(state->getPageHeight()) : 0;
     if (perPageFiles)
         openPageFile(pageNum);
     else
@@ -239,8 +240,14 @@ void HtmlPosOutputDev::placeImage(const DeviceImageFile &file)
     if (!htmlFile)
         return;
     const DeviceRect &r = file.rect;
-    const int top = wholePixels(static_cast<double>(wholePixels(runningTop + static_cast<double>(fontSize))) + r.y0);
-    writeHtmlImageDiv(htmlFile, htmlImageName(file), top, r.x0, std::abs(r.x1 - r.x0), std::abs(r.y1 - r.y0));
+    const int height = std::abs(r.y1 - r.y0);
+    int top = wholePixels(static_cast<double>(wholePixels(runningTop + static_cast<double>(fontSize))) + r.y0);
+    // Lowered by the last font size, a picture stays on its page: one that reached past the
+    // page's bottom would print on the next sheet, away from the text on it.
+    const int lowest = wholePixels(static_cast<double>(runningTop) + pageBottom - height);
+    if (top > lowest)
+        top = std::max(lowest, wholePixels(static_cast<double>(runningTop) + r.y0));
+    writeHtmlImageDiv(htmlFile, htmlImageName(file), top, r.x0, std::abs(r.x1 - r.x0), height);
 }
 
 void writeHtmlImageDiv(FILE *file, const std::string &imageName, int top, int left, int width, int height)

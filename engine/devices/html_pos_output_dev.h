@@ -56,6 +56,7 @@ private:
     PageBackdrop backdrop{PageBackdrop::Pictures::ShowThrough};
     int runningTop = 0; // top of the current page in the single file
     int pageHeight = 0; // set in one-file mode only
+    int pageBottom = 0; // the current page's height, in both modes
 };
 
 // The image div of the positioned layout.

@@ -193,6 +193,25 @@ TEST(HtmlPosRules, ImageBeforeAnyTextSitsOnePixelAbove)
             "<div style=\"position:absolute;top:215px;left:96px;\"><img src=\"Images/$PDF1.BMP\" width=\"39\" height=\"39\"/></div>\r\n"));
 }
 
+// Lowered by the last font size as every picture is, a full-page picture still ends at the
+// page's bottom, so that it prints on its page with the text on it.
+TEST(HtmlPosRules, APictureStaysOnItsPage)
+{
+    PdfBuilder pdf;
+    const int font = pdf.standardFont("Helvetica");
+    const int image = pdf.rawImage(2, 2, 1, std::string("\x00\x40\x80\xFF", 4));
+    PageContent page;
+    page.mediaBox = "0 0 360 270"; // 480 × 360 px
+    page.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >> /XObject << /G " + std::to_string(image) + " 0 R >>";
+    page.content = textLine("F1", 12, 72, 200, "before") + "q 360 0 0 270 0 0 cm /G Do Q\n";
+    pdf.addPage(page);
+    TempDir dir;
+    ASSERT_EQ(convertToHtml(pdf, dir, "out.html", 0), 0);
+    EXPECT_THAT(
+        readFile(dir.file("out.html")),
+        HasSubstr("<div style=\"position:absolute;top:1px;left:0px;\"><img src=\"Images/$PDF1.BMP\" width=\"479\" height=\"359\"/>"));
+}
+
 TEST(HtmlPosRules, FaceNamesCannotBreakOutOfTheirAttribute)
 {
     TempDir dir;
