@@ -435,7 +435,9 @@ VELQUIN_API int VELQUIN_CALL PDF2TXTW(VqHandle doc, const char *pageList, const 
  * flowMode 0: positioned layout. Text runs and images are absolutely placed divs at their
  * device positions (face, bold, italic, colour and size on each run; a run turned by the
  * page's matrices is turned along its baseline). Text drawn again at nearly the same place
- * (fake bold) is written once, in both layouts and in the RTF export. With perPageFiles 0 all
+ * (fake bold) is written once, in both layouts and in the RTF export; text outside the page,
+ * bold and italic, and light text on fills are as doc/reference.md ("HTML export") says.
+ * With perPageFiles 0 all
  * pages go into fileName, stacked one below the other with a horizontal rule after each;
  * otherwise one file per page.
  *

@@ -2,6 +2,20 @@
 #include "rtfwriter/rtf_internal.h"
 #include "rtfwriter/rtf_writer.h"
 
+namespace {
+
+// The run's colour first, then its characters' in order: a run of one colour adds no entry.
+void index_run_colors(RtfRun *run, RtfColor **list)
+{
+    run->color_index = rtf_color_index(list, run->color);
+    if (!(run->flags & RTF_CHAR_COLORS))
+        return;
+    for (RtfChar *character = run->chars; character; character = character->next)
+        character->color_index = rtf_color_index(list, character->color);
+}
+
+} // namespace
+
 extern "C" {
 
 uint16_t rtf_color_index(RtfColor **list, const uint8_t *rgb)
@@ -35,13 +49,13 @@ void rtf_color_table_build(RtfPage *page, RtfColor **list)
     for (RtfElement *element = page->elements; element; element = element->next) {
         if (element->kind == RTF_TEXT_BLOCK) {
             for (RtfRun *run = element->runs; run; run = run->next)
-                run->color_index = rtf_color_index(list, run->color);
+                index_run_colors(run, list);
         } else if (element->kind == RTF_TABLE) {
             element->border_color_index = rtf_color_index(list, element->border_color);
             for (RtfCell *cell = element->cells; cell; cell = cell->next) {
                 cell->background_color_index = rtf_color_index(list, cell->background);
                 for (RtfRun *run = cell->runs; run; run = run->next)
-                    run->color_index = rtf_color_index(list, run->color);
+                    index_run_colors(run, list);
             }
         }
     }

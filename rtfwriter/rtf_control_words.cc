@@ -40,6 +40,11 @@ void write_line_pitch(FILE *file, const RtfRun *run, long direction)
         fprintf(file, "\\sl-%lld\\slmult0", twips(run->width));
 }
 
+void write_color_change(FILE *file, uint16_t color_index)
+{
+    fprintf(file, "\\cf%d", color_index);
+}
+
 void write_char_properties(FILE *file, const RtfRun *run)
 {
     if (run->font_size != 0)
@@ -47,7 +52,7 @@ void write_char_properties(FILE *file, const RtfRun *run)
     if (run->font_index > 0)
         fprintf(file, "\\f%d", run->font_index);
     if (run->color_index > 0)
-        fprintf(file, "\\cf%d", run->color_index);
+        write_color_change(file, run->color_index);
     if (run->flags & RTF_BOLD)
         fputs("\\b", file);
     if (run->flags & RTF_ITALIC)
@@ -63,8 +68,15 @@ void write_char_properties(FILE *file, const RtfRun *run)
 void write_run_text(FILE *file, const RtfRun *run, bool as_bytes)
 {
     if (run->charset >= RTF_CHARSET_UNICODE && !as_bytes) {
-        for (const RtfChar *character = run->chars; character; character = character->next)
+        // Each character in its own colour: a change of colour within the run's group.
+        uint16_t color = run->color_index;
+        for (const RtfChar *character = run->chars; character; character = character->next) {
+            if (character->color_index > 0 && character->color_index != color) {
+                color = character->color_index;
+                write_color_change(file, color);
+            }
             fprintf(file, character->next ? " \\u%d?" : " \\u%d", character->code);
+        }
         return;
     }
     uint8_t text[1024];

@@ -15,6 +15,7 @@ bool is_vertical(long direction); // RTF_DIRECTION_TBRL, RTF_DIRECTION_BTLR and 
 void write_alignment(FILE *file, long alignment); // \ql \qc \qr \qd
 void write_frame_direction(FILE *file, long direction); // \frmtxlrtb or \frmtxtbrlv, then "\n"
 void write_line_pitch(FILE *file, const RtfRun *run, long direction);
+void write_color_change(FILE *file, uint16_t color_index); // \cfN
 void write_char_properties(FILE *file, const RtfRun *run);
 // The run's text: Unicode escapes for RTF_CHARSET_UNICODE and above unless `as_bytes`, else " " and
 // the escaped bytes.

@@ -65,6 +65,10 @@ enum {
     RTF_FIXED_PITCH = 0x40,
     RTF_SUBSCRIPT = 0x1000,
     RTF_SUPERSCRIPT = 0x2000,
+    // Run only: each character is written in its own colour (RtfChar.color), a character of
+    // another colour than the one before it with a colour change; without it the run's colour
+    // serves all its characters.
+    RTF_CHAR_COLORS = 0x10000,
 };
 
 // Windows character sets the writer tells apart, and the one of runs whose characters are
@@ -142,6 +146,9 @@ typedef struct RtfChar {
     // byte first; 10 is a line break (written as a space); 0 is written as '~'.
     int32_t code;
     struct RtfChar *next;
+    // Colour-table index of `color`, filled by the colour pass in runs with RTF_CHAR_COLORS
+    // (else 0, none).
+    uint16_t color_index;
 } RtfChar;
 
 typedef struct RtfRun {

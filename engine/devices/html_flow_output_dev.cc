@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/devices/glyph_box.h"
 #include "engine/devices/html_document_frame.h"
 #include "engine/devices/html_paths.h"
 #include "engine/devices/unicode_units.h"
@@ -40,7 +41,7 @@ void HtmlFlowOutputDev::drawChar(GfxState *state, double x, double y, double dx,
                                  const Unicode *u, int uLen)
 {
     const GlyphExtent glyph = glyphExtent(state, x, y, dx, dy, code, nBytes);
-    if (repeatedGlyphs.repeats(glyph, code, u, uLen))
+    if (liesOffPage(state, glyph) || repeatedGlyphs.repeats(glyph, code, u, uLen))
         return;
     const DevicePoint &p = glyph.origin;
     fontSize = static_cast<float>(state->getTransformedFontSize());

@@ -8,6 +8,9 @@
 
 #include <GfxFont.h>
 
+#include "engine/devices/face_kind.h"
+#include "engine/devices/font_style.h"
+#include "engine/devices/glyph_box.h"
 #include "engine/devices/html_document_frame.h"
 #include "engine/devices/html_paths.h"
 #include "engine/devices/unicode_units.h"
@@ -67,6 +70,22 @@ const std::string &faceName(const GfxFont *font)
     return font && font->getName() ? *font->getName() : none;
 }
 
+// The face a browser is asked for: the PDF's name without its subset tag, which no browser has,
+// then the generic family of its kind, which every browser has.
+std::string browserFace(const GfxFont *font)
+{
+    const char *generic = "serif";
+    switch (faceKind(font)) {
+    case FaceKind::SansSerif: generic = "sans-serif"; break;
+    case FaceKind::Monospace:
+    case FaceKind::NarrowMonospace: generic = "monospace"; break;
+    case FaceKind::Serif: break;
+    }
+    if (!font || !font->getName() || font->getName()->empty())
+        return generic;
+    return font->getNameWithoutSubsetTag() + "," + generic;
+}
+
 } // namespace
 
 HtmlPosOutputDev::HtmlPosOutputDev(const char *path, int perPageFilesA) : HtmlPosOutputDev(htmlWidePath(path).c_str(), perPageFilesA) { }
@@ -93,6 +112,8 @@ HtmlPosOutputDev::HtmlPosOutputDev(const char16_t *path, int perPageFilesA) : Ht
 void HtmlPosOutputDev::startPage(int pageNum, GfxState *state, XRef *)
 {
     repeatedGlyphs.forget();
+    backdrop.forget();
+    pageBottom = state ? wholePixels(state->getPageHeight()) : 0;
     if (perPageFiles)
         openPageFile(pageNum);
     else
@@ -113,7 +134,7 @@ void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double dx, 
                                 const Unicode *u, int uLen)
 {
     const GlyphExtent glyph = glyphExtent(state, x, y, dx, dy, code, nBytes);
-    if (repeatedGlyphs.repeats(glyph, code, u, uLen))
+    if (liesOffPage(state, glyph) || repeatedGlyphs.repeats(glyph, code, u, uLen))
         return;
     const DevicePoint &p = glyph.origin;
     if (pendingText.empty()) {
@@ -124,8 +145,9 @@ void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double dx, 
     const GfxFont *font = state->getFont().get();
     const std::string &name = faceName(font);
     const double size = state->getTransformedFontSize();
-    const int bold = font ? font->isBold() : 0;
-    const int italic = font ? font->isItalic() : 0;
+    const int bold = fontIsBold(font);
+    const int italic = fontIsItalic(font);
+    const uint32_t color = backdrop.visibleTextColor(fillColor(state), glyphMiddle(glyph));
 
     // The steps along and across the run's baseline: for upright text the steps in x and in y.
     // Text turned by the page's matrix steps in y along its line, which is no new line.
@@ -134,7 +156,8 @@ void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double dx, 
     const double stepX = p.x - static_cast<double>(lastX), stepY = p.y - static_cast<double>(lastY);
     const double along = stepX * d.x + stepY * d.y, across = stepY * d.x - stepX * d.y;
     const bool newRun = std::fabs(along) > 2 * size || std::fabs(across) > size / 2 || bold != runBold || italic != runItalic ||
-        faceNamesDiffer(name, runFontName) || !sameDirection(direction, runDirection);
+        faceNamesDiffer(name, runFontName) || !sameDirection(direction, runDirection) ||
+        (color != textColor && !continuesRunWord(glyph, u, uLen));
     if (newRun) {
         flushPendingText();
         runX = static_cast<float>(p.x);
@@ -143,14 +166,26 @@ void HtmlPosOutputDev::drawChar(GfxState *state, double x, double y, double dx, 
         runBold = bold;
         runItalic = italic;
         runFontName = name;
+        runFace = browserFace(font);
     }
     fontSize = static_cast<float>(size);
-    textColor = htmlTextColor(state);
-    // A character without a Unicode mapping adds no text; it still moves the position.
-    appendCharText(u, uLen, wordGap.separates(glyph));
+    textColor = color;
+    // A character without a Unicode mapping adds no text; it still moves the position. Nor does a
+    // space that would begin a run (one begun by a change of colour): a browser drops it, so the
+    // run's text would stand a space's width left of its place; the next character places it.
+    const bool leadingSpace = pendingText.empty() && uLen > 0 && std::all_of(u, u + uLen, [](Unicode c) { return isDrawnSpace(c); });
+    if (!leadingSpace)
+        appendCharText(u, uLen, wordGap.separates(glyph));
     wordGap.drew(glyph);
     lastX = static_cast<float>(p.x);
     lastY = static_cast<float>(p.y);
+}
+
+// A change of colour inside a word keeps the run (written in its last character's colour), so
+// that the word stays one piece of text a browser finds.
+bool HtmlPosOutputDev::continuesRunWord(const GlyphExtent &glyph, const Unicode *u, int uLen) const
+{
+    return !pendingText.empty() && continuesWord(wordGap, glyph, pendingText.back(), u, uLen);
 }
 
 void HtmlPosOutputDev::flushPendingText()
@@ -166,15 +201,16 @@ void HtmlPosOutputDev::flushHtmlTextRun(int left, int top)
         return;
     if (htmlFile) {
         const std::string text = encodeHtmlText(pendingText);
-        const std::string face = escapeHtmlAttribute(runFontName);
+        const std::string face = escapeHtmlAttribute(runFace);
         const int size = wholePixels(fontSize);
-        std::fprintf(htmlFile, "<div style=\"position:absolute;top:%dpx;left:%dpx;", top, left);
+        // Every run stays one line: set in a wider face and wrapped at the window's edge, a line
+        // near the page's right edge would run on into the line below.
+        std::fprintf(htmlFile, "<div style=\"position:absolute;top:%dpx;left:%dpx;white-space:nowrap;", top, left);
         if (isTurned(runDirection)) {
             // Turned along its baseline about its first character, raised by a line so that its
-            // glyphs stand on the baseline there, and kept on one line: wrapped at the window's
-            // edge, a line that goes down the page would run on down as a column of words.
+            // glyphs stand on the baseline there.
             const double degrees = std::atan2(runDirection.y, runDirection.x) * 180 / std::numbers::pi;
-            std::fprintf(htmlFile, "white-space:nowrap;transform-origin:0 0;transform:rotate(%.1fdeg) translateY(-%dpx);", degrees, size);
+            std::fprintf(htmlFile, "transform-origin:0 0;transform:rotate(%.1fdeg) translateY(-%dpx);", degrees, size);
         }
         std::fputs("\">", htmlFile);
         if (runBold)
@@ -200,11 +236,18 @@ void HtmlPosOutputDev::flushHtmlTextRun(int left, int top)
 void HtmlPosOutputDev::placeImage(const DeviceImageFile &file)
 {
     flushPendingText();
+    backdrop.addPicture(file.rect);
     if (!htmlFile)
         return;
     const DeviceRect &r = file.rect;
-    const int top = wholePixels(static_cast<double>(wholePixels(runningTop + static_cast<double>(fontSize))) + r.y0);
-    writeHtmlImageDiv(htmlFile, htmlImageName(file), top, r.x0, std::abs(r.x1 - r.x0), std::abs(r.y1 - r.y0));
+    const int height = std::abs(r.y1 - r.y0);
+    int top = wholePixels(static_cast<double>(wholePixels(runningTop + static_cast<double>(fontSize))) + r.y0);
+    // Lowered by the last font size, a picture stays on its page: one that reached past the
+    // page's bottom would print on the next sheet, away from the text on it.
+    const int lowest = wholePixels(static_cast<double>(runningTop) + pageBottom - height);
+    if (top > lowest)
+        top = std::max(lowest, wholePixels(static_cast<double>(runningTop) + r.y0));
+    writeHtmlImageDiv(htmlFile, htmlImageName(file), top, r.x0, std::abs(r.x1 - r.x0), height);
 }
 
 void writeHtmlImageDiv(FILE *file, const std::string &imageName, int top, int left, int width, int height)
@@ -213,12 +256,16 @@ void writeHtmlImageDiv(FILE *file, const std::string &imageName, int top, int le
     std::fprintf(file, "<img src=\"Images/%s\" width=\"%d\" height=\"%d\"/></div>\r\n", imageName.c_str(), width, height);
 }
 
-uint32_t htmlTextColor(GfxState *state)
+void HtmlPosOutputDev::fill(GfxState *state)
 {
-    GfxRGB rgb;
-    state->getFillRGB(&rgb);
-    const auto byte = [](GfxColorComp c) { return static_cast<uint32_t>(static_cast<int>(colToDbl(c) * 255 + 0.5)) & 0xFF; };
-    return byte(rgb.r) << 16 | byte(rgb.g) << 8 | byte(rgb.b);
+    HtmlOutputDev::fill(state);
+    backdrop.addFill(state);
+}
+
+void HtmlPosOutputDev::eoFill(GfxState *state)
+{
+    HtmlOutputDev::eoFill(state);
+    backdrop.addFill(state);
 }
 
 } // namespace velquin

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/devices/html_output_dev.h"
+#include "engine/devices/page_backdrop.h"
 
 namespace velquin {
 
@@ -25,12 +26,21 @@ public:
     void endPage() override;
     void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX, double originY, CharCode code, int nBytes,
                   const Unicode *u, int uLen) override;
+    // Fills end the pending run and are remembered under the text that follows.
+    void fill(GfxState *state) override;
+    void eoFill(GfxState *state) override;
+    void beginTransparencyGroup(GfxState *, const double *, GfxColorSpace *, bool, bool, bool forSoftMask) override
+    {
+        backdrop.beginGroup(forSoftMask);
+    }
+    void endTransparencyGroup(GfxState *) override { backdrop.endGroup(); }
 
 private:
     // The pending run at its own position.
     void flushPendingText() override;
     void placeImage(const DeviceImageFile &file) override;
     void flushHtmlTextRun(int left, int top);
+    bool continuesRunWord(const GlyphExtent &glyph, const Unicode *u, int uLen) const;
 
     bool perPageFiles;
     float runX = 0;
@@ -39,18 +49,18 @@ private:
     int runBold = -1; // -1: the device's first character starts a run
     int runItalic = -1;
     std::string runFontName; // the whole name: long names are compared in full
+    std::string runFace; // the face written: the name a browser can find, then a generic family
     float lastX = 0, lastY = 0;
     float fontSize = -1;
-    uint32_t textColor = 0;
+    uint32_t textColor = 0; // the pending run's: a change of colour begins a run
+    PageBackdrop backdrop{PageBackdrop::Pictures::ShowThrough};
     int runningTop = 0; // top of the current page in the single file
     int pageHeight = 0; // set in one-file mode only
+    int pageBottom = 0; // the current page's height, in both modes
 };
 
 // The image div of the positioned layout.
 void writeHtmlImageDiv(FILE *file, const std::string &imageName, int top, int left, int width, int height);
-
-// The fill colour as 0xRRGGBB, each component (c × 255 + 0.5) truncated.
-uint32_t htmlTextColor(GfxState *state);
 
 } // namespace velquin
 

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/devices/font_style.h"
+#include "engine/devices/glyph_box.h"
 #include "engine/devices/rtf_face.h"
 #include "engine/devices/unicode_units.h"
 #include "engine/devices/word_gap.h"
@@ -42,11 +44,6 @@ std::u16string makePrivateImageFolder()
     if (!mkdtemp(pattern.data()))
         return {};
     return platform::utf8_to_utf16(pattern + "/");
-}
-
-uint8_t colorByte(GfxColorComp c)
-{
-    return static_cast<uint8_t>(static_cast<int>(colToDbl(c) * 255 + 0.5));
 }
 
 // A longer name is cut to the 63 bytes the field holds.
@@ -110,6 +107,7 @@ void RtfOutputDev::startPage(int pageNum, GfxState *state, XRef *)
 {
     closeRun();
     repeatedGlyphs.forget();
+    backdrop.forget();
     rtf_page_free(curPage);
     curPage = rtf_page_new();
     if (!curPage)
@@ -175,6 +173,7 @@ void RtfOutputDev::beginRun(const CharStyle &s)
     curRun->x = static_cast<int32_t>(s.tx);
     curRun->line_height = s.size;
     copyStyle(*curRun, s);
+    curRun->flags |= RTF_CHAR_COLORS; // each character keeps its own colour
 
     curElement->x = static_cast<uint32_t>(static_cast<int32_t>(s.tx));
     curElement->y = static_cast<uint32_t>(s.top);
@@ -193,7 +192,7 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
     if (!curPage)
         return;
     const GlyphExtent glyph = glyphExtent(state, x, y, dx, dy, code, nBytes);
-    if (repeatedGlyphs.repeats(glyph, code, u, uLen))
+    if (liesOffPage(state, glyph) || repeatedGlyphs.repeats(glyph, code, u, uLen))
         return;
     CharStyle s;
     s.tx = deviceCoordinate(glyph.origin.x);
@@ -203,13 +202,11 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
     s.flags = 0;
     s.substitutedFace = !font || font->getEmbeddedFontName() || !font->getName();
     s.face = s.substitutedFace ? substituteFace(font) : *font->getName();
-    if (font)
-        s.flags = (font->isBold() ? RTF_BOLD : 0) | (font->isItalic() ? RTF_ITALIC : 0);
-    GfxRGB rgb;
-    state->getFillRGB(&rgb);
-    s.color[0] = colorByte(rgb.r);
-    s.color[1] = colorByte(rgb.g);
-    s.color[2] = colorByte(rgb.b);
+    s.flags = (fontIsBold(font) ? RTF_BOLD : 0) | (fontIsItalic(font) ? RTF_ITALIC : 0);
+    const uint32_t color = backdrop.visibleTextColor(fillColor(state), glyphMiddle(glyph));
+    s.color[0] = static_cast<uint8_t>(color >> 16);
+    s.color[1] = static_cast<uint8_t>(color >> 8);
+    s.color[2] = static_cast<uint8_t>(color);
     s.top = std::abs(static_cast<int>(s.ty) - s.size);
 
     // A new run begins with a line more than 10 pixels away or another style; a change of
@@ -217,7 +214,10 @@ void RtfOutputDev::drawChar(GfxState *state, double x, double y, double dx, doub
     // the run: producers that draw a line's right part first (a contents line's leaders and
     // page number, then its title) would otherwise give one frame that starts at the right
     // part, far too narrow for the text before it.
-    const bool sameLine = curRun && std::fabs(runStartY - s.ty) <= kRunBreakDistance && s.flags == runFlags;
+    // A change of style inside a word keeps the run, so that the word stays whole.
+    const bool sameStyle =
+        s.flags == runFlags || (lastChar && continuesWord(wordGap, glyph, static_cast<char32_t>(lastChar->code), u, uLen));
+    const bool sameLine = curRun && std::fabs(runStartY - s.ty) <= kRunBreakDistance && sameStyle;
     const bool drawnBack = sameLine && s.tx < runStartX - std::max(s.size, 1);
     const bool firstOfRun = !sameLine || drawnBack;
     if (firstOfRun) {
@@ -301,6 +301,7 @@ void RtfOutputDev::addChar(const CharStyle &s, int32_t x, int32_t width, char16_
 void RtfOutputDev::addPicture(const DeviceImageFile &file)
 {
     closeRun();
+    backdrop.addPicture(file.rect);
     RtfElement *e = rtf_element_new(RTF_PICTURE);
     auto *path = static_cast<char *>(rtf_alloc(static_cast<uint32_t>(file.ansiPath.size() + 1)));
     if (e && path && curPage) {

@@ -13,6 +13,7 @@
 
 #include "engine/devices/device_image_file.h"
 #include "engine/devices/output_dev.h"
+#include "engine/devices/page_backdrop.h"
 #include "engine/devices/repeated_glyphs.h"
 #include "engine/devices/word_gap.h"
 #include "rtfwriter/rtf_model.h"
@@ -32,6 +33,14 @@ public:
     void startPage(int pageNum, GfxState *state, XRef *xref) override;
     void endPage() override;
     void beginString(GfxState *state, const GooString *s) override;
+    // Painted paths produce nothing; fills are remembered under the text that follows.
+    void fill(GfxState *state) override { backdrop.addFill(state); }
+    void eoFill(GfxState *state) override { backdrop.addFill(state); }
+    void beginTransparencyGroup(GfxState *, const double *, GfxColorSpace *, bool, bool, bool forSoftMask) override
+    {
+        backdrop.beginGroup(forSoftMask);
+    }
+    void endTransparencyGroup(GfxState *) override { backdrop.endGroup(); }
     void drawChar(GfxState *state, double x, double y, double dx, double dy, double originX, double originY, CharCode code, int nBytes,
                   const Unicode *u, int uLen) override;
     void drawImageMask(GfxState *state, Object *ref, Stream *str, int width, int height, bool invert, bool interpolate,
@@ -69,6 +78,8 @@ private:
     RtfElement *stackBelow = nullptr;
     WordGap wordGap; // the last glyph drawn, for the spaces between words
     RepeatedGlyphs repeatedGlyphs; // fake bold is kept once
+    // A reader paints every text frame white, pictures included.
+    PageBackdrop backdrop{PageBackdrop::Pictures::Hidden};
     int runFlags = -1;
     bool runSubstitutedFace = false; // the pending run's face stands for its first character's font
     double runStartX = 0;

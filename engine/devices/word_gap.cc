@@ -73,4 +73,9 @@ bool isDrawnSpace(char32_t u)
     }
 }
 
+bool continuesWord(const WordGap &gap, const GlyphExtent &g, char32_t lastUnit, const Unicode *u, int uLen)
+{
+    return gap.last() && !gap.separates(g) && !isDrawnSpace(lastUnit) && uLen > 0 && !isDrawnSpace(u[0]);
+}
+
 } // namespace velquin

@@ -62,6 +62,11 @@ private:
 // Whether a unit is white space that a PDF draws (a space the document already has).
 bool isDrawnSpace(char32_t u);
 
+// Whether glyph g, of the Unicode mapping u, goes on with the word whose last unit is lastUnit:
+// it follows on from the last glyph drawn and neither it nor that unit is a space. A change of
+// style or colour there does not split the word (a bold "ls" and its "(1)", a link's "[12]").
+bool continuesWord(const WordGap &gap, const GlyphExtent &g, char32_t lastUnit, const Unicode *u, int uLen);
+
 } // namespace velquin
 
 #endif

@@ -102,7 +102,7 @@ TEST(RtfOutputDev, OneLineOneStyleIsOneBlockOfOneRun)
     EXPECT_EQ(e->height, 16u);
     EXPECT_EQ(r->charset, 256);
     EXPECT_STREQ(r->font_name, "Helvetica");
-    EXPECT_EQ(r->flags, 0u);
+    EXPECT_EQ(r->flags, uint32_t{RTF_CHAR_COLORS});
     for (const RtfChar *ch = r->chars; ch; ch = ch->next) {
         EXPECT_EQ(ch->charset, 256);
         EXPECT_EQ(ch->width, 16);
@@ -129,8 +129,8 @@ TEST(RtfOutputDev, StyleChangesAndDistantLinesBeginRuns)
     // 10 pt (13.3 px) further begins another.
     const std::vector<std::u16string> expected = {u"before ", u"bold", u" after", u"low sub", u"far", u"red blue"};
     ASSERT_EQ(blockTexts(c.page(1)), expected);
-    EXPECT_EQ(els[1]->runs->flags, 1u);
-    EXPECT_EQ(els[0]->runs->flags, 0u);
+    EXPECT_EQ(els[1]->runs->flags, uint32_t{RTF_BOLD | RTF_CHAR_COLORS});
+    EXPECT_EQ(els[0]->runs->flags, uint32_t{RTF_CHAR_COLORS});
 
     const RtfRun *colours = els[5]->runs;
     EXPECT_EQ(colours->color[2], 0) << "the run keeps its first character's colour";
@@ -209,8 +209,8 @@ TEST(RtfOutputDev, DocumentValuesBeyondTheDeviceRangeAreHeld)
         std::string content;
         std::string mediaBox;
     } cases[] = {
-        {"placed at 3e9 points", "BT /F1 12 Tf 3000000000 -3000000000 Td (far) Tj ET", "0 0 612 792"},
-        {"placed at -3e9 points", "BT /F1 12 Tf -3000000000 3000000000 Td (far) Tj ET", "0 0 612 792"},
+        {"placed at 3e9 points", "BT /F1 12 Tf 3000000000 -3000000000 Td (far) Tj ET", "-3000000000 -3000000000 3000000000 3000000000"},
+        {"placed at -3e9 points", "BT /F1 12 Tf -3000000000 3000000000 Td (far) Tj ET", "-3000000000 -3000000000 3000000000 3000000000"},
         {"sized 3e9", "BT /F1 3000000000 Tf 72 700 Td (big) Tj ET", "0 0 612 792"},
         {"TJ offset of -1e14", "BT /F1 12 Tf 72 700 Td [(a) -100000000000000 (b) 100000000000000 (c)] TJ ET", "0 0 612 792"},
         {"page 9.2e18 wide", "BT /F1 12 Tf 72 700 Td (wide) Tj ET", "0 0 9200000000000000000 792"},

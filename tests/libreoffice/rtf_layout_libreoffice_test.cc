@@ -403,3 +403,50 @@ TEST(RtfLayoutLibreOffice, LinesInAnEmbeddedSerifFontStayWhole)
     for (const Word &w : got)
         EXPECT_TRUE(showsWhole(page, w)) << w.text << " is covered";
 }
+
+// Text whose colour only showed against what lies under it: white text on a dark-blue banner, a
+// white number on a red box starting a dark-blue line, and red and blue words in a black line.
+// In LibreOffice's layout each word shows in a colour that shows on its white frame: the banner's
+// text in the banner's blue, the number in its box's red, every other word in its own colour.
+TEST(RtfLayoutLibreOffice, LightTextOnFillsAndEachCharacterInItsColourShow)
+{
+    TempDir dir;
+    PdfBuilder b;
+    const int font = b.standardFont("Helvetica");
+    PageContent p;
+    p.resources = "/Font << /F1 " + std::to_string(font) + " 0 R >>";
+    p.content = "0.1216 0.3059 0.4745 rg 72 590 400 40 re f 1 1 1 rg " + textLine("F1", 18, 80, 604, "Transect Retreat Slope") +
+        "0.8 0 0 rg 70 492 16 24 re f\n"
+        "BT /F1 18 Tf 72 498 Td 1 1 1 rg (7) Tj 0 0 0.7 rg (  Introduction) Tj ET\n"
+        "BT /F1 18 Tf 72 420 Td 0 g (Black ) Tj 1 0 0 rg (red) Tj 0 g ( and ) Tj 0 0 1 rg (blue) Tj 0 g ( words) Tj ET\n";
+    b.addPage(p);
+    const std::string pdf = dir.file("colours.pdf");
+    b.write(pdf);
+
+    const std::string laidOut = layOut(dir, pdf, "colours", "1");
+    ASSERT_FALSE(laidOut.empty());
+    const std::vector<Word> words = pageWords(laidOut, 1);
+    const Raster page = render(laidOut, 72, dir.file("lo"), 1);
+    const auto count = [&](const std::string &text, bool (*pick)(const unsigned char *)) {
+        for (const Word &w : words) {
+            if (w.text != text)
+                continue;
+            int n = 0;
+            for (int y = int(w.y0); y <= int(w.y1) && y < page.height; ++y)
+                for (int x = int(w.x0); x <= int(w.x1) && x < page.width; ++x)
+                    n += pick(page.at(x, y)) ? 1 : 0;
+            return n;
+        }
+        return -1; // not laid out at all
+    };
+    const auto bannerBlue = [](const unsigned char *p) { return p[2] > p[0] + 40 && p[2] < 180 && p[0] < 90; };
+    const auto darkBlue = [](const unsigned char *p) { return p[0] < 60 && p[1] < 60 && p[2] > 110 && p[2] < 220; };
+    const auto redInk = [](const unsigned char *p) { return p[0] > 150 && p[1] < 80 && p[2] < 80; };
+    for (const char *word : {"Transect", "Retreat", "Slope"})
+        EXPECT_GT(count(word, bannerBlue), 10) << word << " is white on white";
+    EXPECT_GT(count("7", redInk), 3) << "the number is not in its box's red";
+    EXPECT_GT(count("Introduction", darkBlue), 20) << "the title lost its blue";
+    EXPECT_GT(count("red", redInk), 5);
+    EXPECT_GT(count("blue", isBlue), 5);
+    EXPECT_GT(count("words", isDark), 5);
+}

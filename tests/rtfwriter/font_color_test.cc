@@ -59,6 +59,34 @@ TEST(RtfColorTable, SharedEntriesAndThePageBackgroundFirst)
     rtf_page_free(page);
 }
 
+// A run whose characters keep their own colours writes a colour change where the colour changes,
+// after its run's own; a run without the flag, or of one colour, writes as before.
+TEST(RtfColorTable, CharactersInTheirOwnColours)
+{
+    RtfRun *mixed = rtftest::run_of({65, 66, 67, 68});
+    mixed->flags |= RTF_CHAR_COLORS;
+    RtfChar *c = mixed->chars;
+    c->next->color[0] = c->next->next->color[0] = 200; // B and C red, A and D black
+    RtfRun *plain = rtftest::run_of({69, 70});
+    plain->chars->next->color[2] = 90; // ignored: the run has no flag
+    RtfRun *same = rtftest::run_of({71, 72});
+    same->flags |= RTF_CHAR_COLORS;
+    RtfPage *page = rtftest::page_of(100, 100, rtftest::kDevicePageFlags, {rtftest::block_at(0, 0, 10, 10, {mixed, plain, same})});
+
+    RtfColor *colors = nullptr;
+    rtf_color_table_build(page, &colors);
+    EXPECT_EQ(mixed->color_index, 2); // white 1 (the page), black 2, red 3
+    EXPECT_EQ(c->next->color_index, 3);
+    EXPECT_EQ(plain->chars->next->color_index, 0);
+    EXPECT_EQ(colors->next->next->next, nullptr) << "the unflagged run's blue has no entry";
+    const auto written = [](RtfRun *run) { return rtftest::capture([&](FILE *f) { rtf_write_abs_run(f, run, 0); }); };
+    EXPECT_EQ(written(mixed), "{\\fs24\\cf2 \\u65?\\cf3 \\u66? \\u67?\\cf2 \\u68}{}\\par\n");
+    EXPECT_EQ(written(plain), "{\\fs24\\cf2 \\u69? \\u70}{}\\par\n");
+    EXPECT_EQ(written(same), "{\\fs24\\cf2 \\u71? \\u72}{}");
+    free_colors(colors);
+    rtf_page_free(page);
+}
+
 TEST(RtfFontTable, EntriesPerNameAndCharacterSet)
 {
     RtfRun *a = rtftest::run_of({65}, 134);
