@@ -242,8 +242,9 @@ def flowing_shares(pdf, folder, pages, sizes, velquin, profile):
     return page_files(pdf, sub, "f", ["--flow"], sizes, velquin, profile), ""
 
 
-def measure(job):
-    """One document's rows: (page, PDF share, RTF, positioned, flowing) and notes."""
+def prepared(job):
+    """One job's document copied into a folder of its own: (folder, profile, pdf, pdfinfo's fields,
+    pages to measure, their sizes, velquin's path); pages is 0 for a file poppler cannot read."""
     index, source, args, work = job
     folder = os.path.join(work, f"d{index:03d}-" + re.sub(r"[^\w.-]", "_", os.path.basename(source))[:40])
     os.makedirs(folder, exist_ok=True)
@@ -253,12 +254,20 @@ def measure(job):
     with opener(source, "rb") as f, open(pdf, "wb") as g:
         shutil.copyfileobj(f, g)
     info = run("pdfinfo", pdf).decode("utf-8", "replace")
-    producer = next((l.split(":", 1)[1].strip() for l in info.splitlines() if l.startswith("Producer:")), "")
+    fields = {k.strip(): v.strip() for k, v in (l.split(":", 1) for l in info.splitlines() if ":" in l)}
     pages = min(args.pages, page_count(pdf))
+    sizes = page_sizes(pdf, pages) if pages else []
+    velquin = os.path.abspath(os.path.join(args.build, "bin", "velquin"))
+    return folder, profile, pdf, fields, pages, sizes, velquin
+
+
+def measure(job):
+    """One document's rows: (page, PDF share, RTF, positioned, flowing) and notes."""
+    source = job[1]
+    folder, profile, pdf, fields, pages, sizes, velquin = prepared(job)
+    producer = fields.get("Producer", "")
     if not pages:
         return source, producer, [], ["not a PDF poppler reads"]
-    sizes = page_sizes(pdf, pages)
-    velquin = os.path.abspath(os.path.join(args.build, "bin", "velquin"))
     original = pdf_shares(pdf, folder, pages)
     columns, notes = [], []
     for name, measure_output in (("RTF", rtf_shares), ("positioned", positioned_shares), ("flowing", flowing_shares)):
@@ -281,21 +290,32 @@ def figure(v):
     return "-" if v is None else f"{v:.2f}"
 
 
-def main():
+def page_bench_arguments():
+    """The options of the benches that measure each document in a process of its own."""
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default="build")
     ap.add_argument("--pages", type=int, default=3)
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--keep")
-    ap.add_argument("--min", type=float, default=0.90)
-    ap.add_argument("--pdf-min", type=float, default=0.95)
     ap.add_argument("pdfs", nargs="+")
-    args = ap.parse_args()
+    return ap
+
+
+def measured_all(args, measure):
+    """(the work folder, measure's result for each document named), in --jobs processes."""
     work = os.path.abspath(args.keep) if args.keep else tempfile.mkdtemp()
     os.makedirs(work, exist_ok=True)
     jobs = [(i, s, args, work) for i, s in enumerate(sources(args.pdfs))]
     with multiprocessing.Pool(max(1, args.jobs)) as pool:
-        results = pool.map(measure, jobs, chunksize=1)
+        return work, pool.map(measure, jobs, chunksize=1)
+
+
+def main():
+    ap = page_bench_arguments()
+    ap.add_argument("--min", type=float, default=0.90)
+    ap.add_argument("--pdf-min", type=float, default=0.95)
+    args = ap.parse_args()
+    work, results = measured_all(args, measure)
     print("| document | producer | pages | lowest PDF | lowest RTF | lowest positioned | lowest flowing "
           f"| failures RTF / positioned / flowing | notes |")
     print("|---|---|---|---|---|---|---|---|---|")

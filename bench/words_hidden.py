@@ -15,34 +15,29 @@ box by 48 grey levels or more over at least 2% of the box. This is done for the 
 (Chromium prints with print-color-adjust: exact; a file's printed pages are measured together.)
 
 Per page and output:
-  hidden   words the PDF shows that the output writes on that page but a reader cannot see there
-           (counted as multisets of words: a word the PDF shows twice and the output writes twice
-           but shows once is hidden once);
+  hidden   words (holding a letter or a digit) the PDF shows that the output writes on that page
+           but a reader cannot see there (counted as multisets of words: a word the PDF shows twice
+           and the output writes twice but shows once is hidden once);
   extra    characters the output shows that the PDF does not write on that page (pdftotext of the
-           page, as multisets of characters); of them, "outside" those that the PDF writes only
+           page, as multisets of characters, accents apart); of them, "outside" those that the PDF writes only
            outside the page's box (found by pdftotext of a copy whose boxes are widened).
 
 Prints a table per document, one row per page, and with --detail the hidden words and the extra
 characters of every page. Exit status 1 when a page has 2 or more hidden words in the RTF or the
 positioned HTML, or a document shows text from outside its pages in any output.
 """
-import argparse
 import collections
-import gzip
 import html
-import multiprocessing
 import os
 import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import unicodedata
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from rtf_layout_vs_libreoffice import page_count, run  # noqa: E402
-from text_seen import page_files, page_sizes, renderings, rtf_layout  # noqa: E402
-from words_vs_pdftotext import sources  # noqa: E402
+from text_seen import measured_all, page_bench_arguments, page_files, prepared, renderings, rtf_layout  # noqa: E402
 
 DPI = 72
 DIFFERENCE, LEAST_SHARE = 48, 0.02
@@ -108,7 +103,16 @@ def together(pages):
 
 
 def characters(words):
-    return collections.Counter(c for w in words for c in w if not c.isspace())
+    """The characters of the words, accents apart (one layout composes what another writes as a
+    letter and a combining accent)."""
+    return collections.Counter(c for w in words for c in unicodedata.normalize("NFKD", w)
+                               if not c.isspace() and not unicodedata.combining(c))
+
+
+def is_word(text):
+    """Whether the text holds a letter or a digit: leader dots and lone marks are not words a
+    reader misses."""
+    return any(c.isalnum() for c in text)
 
 
 def widened_copy(pdf, folder):
@@ -164,21 +168,11 @@ class Page:
 def measure(job):
     """One document: (source, producer, creator, rows, notes); a row is (page, words the PDF
     writes, words it shows, {output: Page or None})."""
-    index, source, args, work = job
-    folder = os.path.join(work, f"d{index:03d}-" + re.sub(r"[^\w.-]", "_", os.path.basename(source))[:40])
-    os.makedirs(folder, exist_ok=True)
-    profile = os.path.join(work, f"profile-{os.getpid()}")
-    pdf = os.path.join(folder, "in.pdf")
-    opener = gzip.open if source.endswith(".gz") else open
-    with opener(source, "rb") as f, open(pdf, "wb") as g:
-        shutil.copyfileobj(f, g)
-    info = run("pdfinfo", pdf).decode("utf-8", "replace")
-    field = lambda name: next((l.split(":", 1)[1].strip() for l in info.splitlines() if l.startswith(name + ":")), "")
-    pages = min(args.pages, page_count(pdf))
+    source = job[1]
+    folder, profile, pdf, fields, pages, sizes, velquin = prepared(job)
+    producer, creator = fields.get("Producer", ""), fields.get("Creator", "")
     if not pages:
-        return source, field("Producer"), field("Creator"), [], ["not a PDF poppler reads"]
-    sizes = page_sizes(pdf, pages)
-    velquin = os.path.abspath(os.path.join(args.build, "bin", "velquin"))
+        return source, producer, creator, [], ["not a PDF poppler reads"]
     original = seen_words(pdf, folder, 1, pages)
     original += [[] for _ in range(pages - len(original))]
     outside = outside_characters(pdf, folder, pages)
@@ -206,12 +200,12 @@ def measure(job):
         written[name] = [[] if g == 0.0 else g for g in got]
     rows = []
     for p in range(pages):
-        shown = collections.Counter(w for w, s in original[p] if s)
+        shown = collections.Counter(w for w, s in original[p] if s and is_word(w))
         pdf_characters = characters(w for w, _ in original[p])
         outputs = {o: Page(shown if written[o][p] is not None else None, written[o][p] or [], pdf_characters, outside[p])
                    for o in OUTPUTS}
         rows.append((p + 1, len(original[p]), sum(shown.values()), outputs))
-    return source, field("Producer"), field("Creator"), rows, notes
+    return source, producer, creator, rows, notes
 
 
 def cell(page):
@@ -230,19 +224,10 @@ def failing(row):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--build", default="build")
-    ap.add_argument("--pages", type=int, default=3)
-    ap.add_argument("--jobs", type=int, default=3)
-    ap.add_argument("--keep")
+    ap = page_bench_arguments()
     ap.add_argument("--detail", action="store_true", help="list every page's hidden words and extra characters")
-    ap.add_argument("pdfs", nargs="+")
     args = ap.parse_args()
-    work = os.path.abspath(args.keep) if args.keep else tempfile.mkdtemp()
-    os.makedirs(work, exist_ok=True)
-    jobs = [(i, s, args, work) for i, s in enumerate(sources(args.pdfs))]
-    with multiprocessing.Pool(max(1, args.jobs)) as pool:
-        results = pool.map(measure, jobs, chunksize=1)
+    work, results = measured_all(args, measure)
     print("| document | producer / creator | pages | words shown in PDF | pages with 2+ hidden RTF / positioned "
           "/ flowing | hidden words RTF / positioned / flowing | extra characters (outside) RTF / positioned "
           "/ flowing | notes |")
