@@ -11,6 +11,7 @@
 # document a line. Installs the packages it takes from (run as root, or with sudo).
 set -eu
 OUT=${1:-/work/corpus}
+. "$(dirname "$0")/corpus_helpers.sh"
 
 packages="qpdf poppler-utils ghostscript imagemagick groff librsvg2-bin chromium libreoffice-writer-nogui
   python3-reportlab python3-cairo ruby-asciidoctor-pdf fonts-ipafont-mincho fonts-arphic-uming
@@ -18,35 +19,13 @@ packages="qpdf poppler-utils ghostscript imagemagick groff librsvg2-bin chromium
   texlive-fonts-recommended-doc asymptote-doc r-doc-pdf gnuplot-doc auto-multiple-choice-doc-pdf
   freefem-doc nettle-dev valgrind texlive-base gnucobol3 bzip2-doc fontconfig shared-mime-info
   zlib1g-dev ruby-prawn-table"
-missing=""
-for p in $packages; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
-fi
+need $packages
 
 mkdir -p "$OUT"
 rm -f "$OUT"/*.pdf
 gen=$(mktemp -d)
 trap 'rm -rf "$gen"' EXIT
 PY=/usr/bin/python3 # Debian's, which has the cairo and ReportLab modules
-
-# take NAME SOURCE PAGES: pages of a shipped PDF (plain or gzip-compressed) as NAME.pdf
-take() {
-  src=$2
-  case $src in
-  *.gz) zcat "$src" >"$gen/in.pdf" && src=$gen/in.pdf ;;
-  esac
-  if [ ! -f "$src" ]; then
-    echo "corpus: $2 is missing" >&2
-    return 0
-  fi
-  qpdf --warning-exit-0 "$src" --pages "$src" "$3" -- "$OUT/$1.pdf" || echo "corpus: $2 not cut" >&2
-}
 
 d=/usr/share/doc
 t=$d/texlive-doc
@@ -91,17 +70,10 @@ take crc-doc $d/zlib1g-dev/crc-doc.1.0.pdf.gz 1-3
 take fontconfig-user $d/fontconfig/fontconfig-user.pdf.gz 1-3
 take mime-info-spec $d/shared-mime-info/shared-mime-info-spec.pdf 1-3
 
-# Pictures the made documents share: an asymmetric photo (a red block at its top left, so that a
-# flip shows), a textured background and a logo with a transparent surround.
-convert -size 480x320 gradient:'#2050a0'-'#f0e080' -fill '#d02020' -draw 'rectangle 20,20 170,110' \
-  -fill '#20a040' -draw 'circle 380,250 380,200' "$gen/photo.jpg"
-convert -seed 7 -size 600x400 plasma:'#304060'-'#8090b0' -blur 0x2 "$gen/texture.jpg"
-convert -size 200x200 xc:none -fill '#c03030' -draw 'circle 100,100 100,12' \
-  -fill '#ffffff' -draw 'rectangle 60,80 140,120' "$gen/logo.png"
+make_pictures
 
 # LibreOffice: a title over a page-wide picture, a contents page with dotted leaders, a text box
 # on a coloured background.
-b64() { base64 -w0 "$1"; }
 {
   cat <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
@@ -230,7 +202,6 @@ c.move_to(60, 80); c.show_text("Lines turned about the page's centre")
 s.show_page()
 s.finish()
 EOF
-convert "$gen/photo.jpg" "$gen/photo.png"
 $PY "$gen/draw_cairo.py" "$gen" "$OUT/cairo-drawing.pdf" || echo "corpus: cairo failed" >&2
 
 # librsvg: text on a gradient, turned text, a picture with transparency.
@@ -375,12 +346,4 @@ EOF
   qpdf --warning-exit-0 "$gen/prawn.pdf" --pages . 1-3 -- "$OUT/asciidoctor-prawn.pdf" ||
   echo "corpus: Asciidoctor PDF failed" >&2
 
-# The list: path, producer, creator.
-: >"$OUT/LIST.txt"
-for f in "$OUT"/*.pdf; do
-  info=$(pdfinfo "$f" 2>/dev/null)
-  producer=$(printf '%s\n' "$info" | sed -n 's/^Producer: *//p')
-  creator=$(printf '%s\n' "$info" | sed -n 's/^Creator: *//p')
-  printf '%s\t%s\t%s\n' "$f" "${producer:--}" "${creator:--}" >>"$OUT/LIST.txt"
-done
-echo "corpus: $(wc -l <"$OUT/LIST.txt") documents in $OUT"
+list_corpus

@@ -50,17 +50,20 @@ INK, DIFFERENCE, LEAST_INK = 160, 32, 40
 OUTPUTS = ("RTF", "positioned HTML", "flowing HTML")
 
 
-def renderings(pdf, folder, first, last):
-    """Per page first..last: (whole, without text, text alone) grey rasters as bytes, or None."""
-    passes = {"whole": [], "notext": ["-dFILTERTEXT"], "text": ["-dFILTERIMAGE", "-dFILTERVECTOR"]}
+PASSES = {"whole": [], "notext": ["-dFILTERTEXT"], "text": ["-dFILTERIMAGE", "-dFILTERVECTOR"]}
+
+
+def renderings(pdf, folder, first, last, dpi=DPI, passes=PASSES, sized=False):
+    """Per page first..last: a grey raster as bytes per pass (by default whole, without text and
+    text alone; with sized each as (width, height, bytes)), or None."""
     for tag, options in passes.items():
-        subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pgmraw", f"-r{DPI}",
+        subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pgmraw", f"-r{dpi}",
                         f"-dFirstPage={first}", f"-dLastPage={last}", *options,
                         "-o", os.path.join(folder, f"{tag}-%d.pgm"), pdf], capture_output=True)
     out = []
     for i in range(1, last - first + 2):
-        pages = [read_pgm(os.path.join(folder, f"{tag}-{i}.pgm")) for tag in passes]
-        out.append(None if None in pages or len({len(p) for p in pages}) > 1 else pages)
+        pages = [read_pgm(os.path.join(folder, f"{tag}-{i}.pgm"), sized) for tag in passes]
+        out.append(None if None in pages or len({len(p[-1] if sized else p) for p in pages}) > 1 else pages)
         for tag in passes:
             try:
                 os.remove(os.path.join(folder, f"{tag}-{i}.pgm"))
@@ -69,13 +72,16 @@ def renderings(pdf, folder, first, last):
     return out
 
 
-def read_pgm(path):
+def read_pgm(path, sized=False):
+    """A PGM's pixels, or with sized (width, height, pixels); None when unreadable."""
     try:
         data = open(path, "rb").read()
     except OSError:
         return None
     m = re.match(rb"P5\s+(?:#[^\n]*\n\s*)*(\d+)\s+(\d+)\s+(\d+)\s", data)
-    return data[m.end():] if m else None
+    if not m:
+        return None
+    return (int(m.group(1)), int(m.group(2)), data[m.end():]) if sized else data[m.end():]
 
 
 def ink_seen(rendering):
@@ -151,28 +157,38 @@ def pixels(points):
     return int(round(points * 96 / 72))
 
 
-def rtf_shares(pdf, folder, pages, sizes, velquin, profile):
+def rtf_layout(pdf, folder, pages, velquin, profile):
+    """`velquin rtf` of pages 1..pages laid out by LibreOffice: (the layout's PDF, for each PDF page
+    the layout's page of its section, None where the page wrote none, 0 where it is missing, and a
+    note); the PDF is None when there is no RTF or layout."""
     rtf = os.path.join(folder, "r.rtf")
     subprocess.run([velquin, "rtf", pdf, rtf, "--pages", f"1-{pages}"], capture_output=True)
     if not os.path.exists(rtf):
-        return [0.0] * pages, "no RTF"
+        return None, [0] * pages, "no RTF"
     subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://" + profile, "--convert-to", "pdf",
                     "--outdir", folder, rtf], capture_output=True, env=dict(os.environ, HOME=profile), timeout=600)
     laid = os.path.join(folder, "r.pdf")
     if not os.path.exists(laid):
-        return [0.0] * pages, "no layout"
+        return None, [0] * pages, "no layout"
     sections = len(rtf_pages(open(rtf, "rb").read()))
     lo_pages = page_count(laid)
-    by_page = pdf_shares(laid, folder, lo_pages) if lo_pages else []
     out, k = [], 0
     for p in range(1, pages + 1):
         if sections < pages and not page_text(pdf, p).strip() and not has_images(pdf, p):
             out.append(None)
             continue
         k += 1
-        out.append(by_page[k - 1] if k <= len(by_page) and k <= sections else 0.0)
+        out.append(k if k <= lo_pages and k <= sections else 0)
     note = f"{sections} sections, {lo_pages} laid out" if lo_pages != sections else ""
-    return out, note
+    return laid, out, note
+
+
+def rtf_shares(pdf, folder, pages, sizes, velquin, profile):
+    laid, where, note = rtf_layout(pdf, folder, pages, velquin, profile)
+    if laid is None:
+        return [0.0] * pages, note
+    by_page = pdf_shares(laid, folder, page_count(laid))
+    return [None if k is None else by_page[k - 1] if k else 0.0 for k in where], note
 
 
 RULE = re.compile(rb'top:(\d+)px;left:0px;"><hr')
@@ -199,9 +215,11 @@ def positioned_shares(pdf, folder, pages, sizes, velquin, profile):
         "per-page files (pages differ in size)"
 
 
-def page_files(pdf, sub, stem, options, sizes, velquin, profile, held=False):
+def page_files(pdf, sub, stem, options, sizes, velquin, profile, held=False, measure=None):
     """Writes one HTML file a page (stem0001.html, ...), prints each on paper of its PDF page's size
-    (its body held to the page with held) and measures its printed pages together."""
+    (its body held to the page with held) and measures its printed pages together, by default
+    their share seen; measure(printed PDF, folder, page) gives another figure, and 0.0 stands for a
+    page not printed."""
     pages = len(sizes)
     subprocess.run([velquin, "htm", pdf, os.path.join(sub, stem + ".html"), "--pages", f"1-{pages}", *options],
                    capture_output=True)
@@ -214,7 +232,7 @@ def page_files(pdf, sub, stem, options, sizes, velquin, profile, held=False):
                                                           held=pixels(h) if held else 0):
             out.append(0.0)
             continue
-        out.append(measured_together(printed, sub))
+        out.append(measure(printed, sub, p) if measure else measured_together(printed, sub))
     return out
 
 
@@ -224,8 +242,9 @@ def flowing_shares(pdf, folder, pages, sizes, velquin, profile):
     return page_files(pdf, sub, "f", ["--flow"], sizes, velquin, profile), ""
 
 
-def measure(job):
-    """One document's rows: (page, PDF share, RTF, positioned, flowing) and notes."""
+def prepared(job):
+    """One job's document copied into a folder of its own: (folder, profile, pdf, pdfinfo's fields,
+    pages to measure, their sizes, velquin's path); pages is 0 for a file poppler cannot read."""
     index, source, args, work = job
     folder = os.path.join(work, f"d{index:03d}-" + re.sub(r"[^\w.-]", "_", os.path.basename(source))[:40])
     os.makedirs(folder, exist_ok=True)
@@ -235,12 +254,20 @@ def measure(job):
     with opener(source, "rb") as f, open(pdf, "wb") as g:
         shutil.copyfileobj(f, g)
     info = run("pdfinfo", pdf).decode("utf-8", "replace")
-    producer = next((l.split(":", 1)[1].strip() for l in info.splitlines() if l.startswith("Producer:")), "")
+    fields = {k.strip(): v.strip() for k, v in (l.split(":", 1) for l in info.splitlines() if ":" in l)}
     pages = min(args.pages, page_count(pdf))
+    sizes = page_sizes(pdf, pages) if pages else []
+    velquin = os.path.abspath(os.path.join(args.build, "bin", "velquin"))
+    return folder, profile, pdf, fields, pages, sizes, velquin
+
+
+def measure(job):
+    """One document's rows: (page, PDF share, RTF, positioned, flowing) and notes."""
+    source = job[1]
+    folder, profile, pdf, fields, pages, sizes, velquin = prepared(job)
+    producer = fields.get("Producer", "")
     if not pages:
         return source, producer, [], ["not a PDF poppler reads"]
-    sizes = page_sizes(pdf, pages)
-    velquin = os.path.abspath(os.path.join(args.build, "bin", "velquin"))
     original = pdf_shares(pdf, folder, pages)
     columns, notes = [], []
     for name, measure_output in (("RTF", rtf_shares), ("positioned", positioned_shares), ("flowing", flowing_shares)):
@@ -263,21 +290,32 @@ def figure(v):
     return "-" if v is None else f"{v:.2f}"
 
 
-def main():
+def page_bench_arguments():
+    """The options of the benches that measure each document in a process of its own."""
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default="build")
     ap.add_argument("--pages", type=int, default=3)
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--keep")
-    ap.add_argument("--min", type=float, default=0.90)
-    ap.add_argument("--pdf-min", type=float, default=0.95)
     ap.add_argument("pdfs", nargs="+")
-    args = ap.parse_args()
+    return ap
+
+
+def measured_all(args, measure):
+    """(the work folder, measure's result for each document named), in --jobs processes."""
     work = os.path.abspath(args.keep) if args.keep else tempfile.mkdtemp()
     os.makedirs(work, exist_ok=True)
     jobs = [(i, s, args, work) for i, s in enumerate(sources(args.pdfs))]
     with multiprocessing.Pool(max(1, args.jobs)) as pool:
-        results = pool.map(measure, jobs, chunksize=1)
+        return work, pool.map(measure, jobs, chunksize=1)
+
+
+def main():
+    ap = page_bench_arguments()
+    ap.add_argument("--min", type=float, default=0.90)
+    ap.add_argument("--pdf-min", type=float, default=0.95)
+    args = ap.parse_args()
+    work, results = measured_all(args, measure)
     print("| document | producer | pages | lowest PDF | lowest RTF | lowest positioned | lowest flowing "
           f"| failures RTF / positioned / flowing | notes |")
     print("|---|---|---|---|---|---|---|---|---|")
