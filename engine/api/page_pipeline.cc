@@ -66,7 +66,7 @@ bool stopRequested(void *stopFlag)
 PageScheduler::PageScheduler(PDFDoc *doc, int jobs, int threads, MakeRunner makeRunner, MemoryBudget budget, int lastPage)
     : jobs_(jobs < 0 ? 0 : jobs), window_(threads < 1 ? 2 : 2 * threads), lastPage_(lastPage), doc_(doc),
       makeRunner_(std::move(makeRunner)), budget_(std::move(budget)), copier_(doc), done_(static_cast<size_t>(jobs_), JobState::Pending),
-      hereFrom_(jobs_), costs_(static_cast<size_t>(jobs_), 0), wantedThreads_(threads)
+      hereFrom_(jobs_), costs_(static_cast<size_t>(jobs_), 0), spent_(static_cast<size_t>(jobs_)), wantedThreads_(threads)
 {
     if (workersPayFrom().count() == 0)
         startWorkers();
@@ -190,6 +190,7 @@ void PageScheduler::work()
         lock.unlock();
         JobState state = JobState::Finished;
         bool outOfMemory = false;
+        const std::chrono::nanoseconds start = threadTime();
         try {
             runner(job);
         } catch (const std::bad_alloc &) {
@@ -198,8 +199,10 @@ void PageScheduler::work()
         } catch (...) {
             state = JobState::Failed;
         }
+        const std::chrono::nanoseconds spent = threadTime() - start;
         lock.lock();
         done_[static_cast<size_t>(job)] = state;
+        spent_[static_cast<size_t>(job)] = spent;
         if (*copy.repaired) {
             runHereFrom(job);
             break;
@@ -241,6 +244,7 @@ bool PageScheduler::await(int job)
 {
     if (job < 0 || job >= jobs_)
         return false;
+    const auto start = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
     if (job >= next_) {
         next_ = job + 1; // no worker has started it: the caller runs it rather than wait
@@ -249,10 +253,34 @@ bool PageScheduler::await(int job)
     const JobState &state = done_[static_cast<size_t>(job)];
     changed_.wait(lock, [&] { return job >= hereFrom_ || state != JobState::Pending; });
     // From hereFrom_ on, what a worker made may read otherwise than the caller's document.
-    return job < hereFrom_ && state == JobState::Finished;
+    if (job >= hereFrom_ || state != JobState::Finished)
+        return false;
+    judgeWorkers(job, std::chrono::steady_clock::now() - start);
+    return true;
 }
 
-void PageScheduler::ranHere(int job, std::chrono::nanoseconds time)
+void PageScheduler::judgeWorkers(int job, std::chrono::nanoseconds waited)
+{
+    if (!judged_)
+        return;
+    waited_ += waited;
+    spentOnWaits_ += spent_[static_cast<size_t>(job)];
+    if (++waits_ < kSampledJobs)
+        return;
+    // Alone, the caller would spend on a job about what its worker spent, slowed on the clock as
+    // its own jobs were (by the machine's load, or by what the jobs wait for).
+    const double slowedBy = wallHere_ > timeHere_ && timeHere_.count() > 0
+        ? static_cast<double>(wallHere_.count()) / static_cast<double>(timeHere_.count())
+        : 1.0;
+    if (static_cast<double>(waited_.count()) >= static_cast<double>(spentOnWaits_.count()) * slowedBy) {
+        judged_ = false;
+        runHereFrom(next_); // the jobs already started are still taken from their workers
+    }
+    waits_ = 0;
+    waited_ = spentOnWaits_ = std::chrono::nanoseconds(0);
+}
+
+void PageScheduler::ranHere(int job, std::chrono::nanoseconds time, std::chrono::nanoseconds wall)
 {
     if (copier_.callerRepaired()) {
         const std::lock_guard lock(mutex_);
@@ -266,8 +294,16 @@ void PageScheduler::ranHere(int job, std::chrono::nanoseconds time)
     if (timedJobs_++ == 0)
         return;
     timeHere_ += time;
-    if (timeHere_ >= workersPayFrom() * (timedJobs_ - 1))
+    wallHere_ += wall;
+    slowest_ = time > slowest_ ? time : slowest_;
+    // One slow job says little of the others: the slowest is left out, and the first timed job
+    // alone starts the workers only when far beyond the threshold.
+    const std::chrono::nanoseconds payFrom = workersPayFrom();
+    const int timed = timedJobs_ - 1;
+    if (timed == 1 ? time >= kOneJobBeyond * payFrom : timeHere_ - slowest_ >= payFrom * (timed - 1)) {
+        judged_ = true;
         startWorkers();
+    }
 }
 
 bool PageScheduler::endWorkers(int job)
