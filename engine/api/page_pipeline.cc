@@ -263,21 +263,14 @@ void PageScheduler::judgeWorkers(int job, std::chrono::nanoseconds waited)
 {
     if (!judged_)
         return;
-    waited_ += waited;
-    spentOnWaits_ += spent_[static_cast<size_t>(job)];
-    if (++waits_ < kSampledJobs)
-        return;
-    // Alone, the caller would spend on a job about what its worker spent, slowed on the clock as
-    // its own jobs were (by the machine's load, or by what the jobs wait for).
-    const double slowedBy = wallHere_ > timeHere_ && timeHere_.count() > 0
-        ? static_cast<double>(wallHere_.count()) / static_cast<double>(timeHere_.count())
-        : 1.0;
-    if (static_cast<double>(waited_.count()) >= static_cast<double>(spentOnWaits_.count()) * slowedBy) {
+    const double spent = static_cast<double>(spent_[static_cast<size_t>(job)].count()) * slowedBy_;
+    saved_ += spent - static_cast<double>(waited.count());
+    handedOver_ += 1;
+    spentOnThose_ += spent;
+    if (saved_ < -kLostJobs * spentOnThose_ / handedOver_) {
         judged_ = false;
         runHereFrom(next_); // the jobs already started are still taken from their workers
     }
-    waits_ = 0;
-    waited_ = spentOnWaits_ = std::chrono::nanoseconds(0);
 }
 
 void PageScheduler::ranHere(int job, std::chrono::nanoseconds time, std::chrono::nanoseconds wall)
@@ -302,6 +295,8 @@ void PageScheduler::ranHere(int job, std::chrono::nanoseconds time, std::chrono:
     const int timed = timedJobs_ - 1;
     if (timed == 1 ? time >= kOneJobBeyond * payFrom : timeHere_ - slowest_ >= payFrom * (timed - 1)) {
         judged_ = true;
+        const auto wallTime = static_cast<double>(wallHere_.count()), cpuTime = static_cast<double>(timeHere_.count());
+        slowedBy_ = wallTime > cpuTime ? wallTime / cpuTime : 1.0;
         startWorkers();
     }
 }

@@ -149,6 +149,7 @@ private:
     // (the first jobs of a call can be slow for reasons of their own: memory the process first
     // grows into, caches, a page tree read).
     static constexpr int kOneJobBeyond = 8;
+    static constexpr int kLostJobs = 4;
     static std::atomic<long long> &payFromNs();
     void startWorkers();
     // How many of `wanted` workers fit in what the process may still map, each with its
@@ -161,9 +162,10 @@ private:
     // Jobs from `job` on run on the caller's thread.
     void runHereFrom(int job);
     // With the lock held, on the caller's thread: the caller waited `waited` for `job`, which a
-    // worker finished; once the last kSampledJobs such waits add up to more than those jobs
-    // would have taken the caller (the processor time they took their workers, slowed as the
-    // caller's own jobs were by the machine's load), workers start no further job.
+    // worker finished, where alone it would have spent about what the job took its worker
+    // (processor time, slowed on the clock as the caller's own jobs were, by the machine's load
+    // or by what the jobs wait for). Once the waits have cost the caller more than the jobs
+    // saved it, by kLostJobs such jobs, workers start no further job.
     void judgeWorkers(int job, std::chrono::nanoseconds waited);
 
     const int jobs_, window_, lastPage_;
@@ -187,8 +189,9 @@ private:
     int timedJobs_ = 0;
     std::chrono::nanoseconds timeHere_{0}, wallHere_{0}, slowest_{0};
     bool judged_ = false; // workers were started by the timing, and stop when they do not pay
-    int waits_ = 0; // since the last judgement: jobs workers handed over, what the caller waited
-    std::chrono::nanoseconds waited_{0}, spentOnWaits_{0}; // and what they took their workers
+    double slowedBy_ = 1; // the clock time of the caller's timed jobs over their processor time
+    double saved_ = 0; // nanoseconds the workers saved the caller so far (less than 0: cost it)
+    double handedOver_ = 0, spentOnThose_ = 0; // jobs workers handed over; their nanoseconds
     std::vector<std::thread> threads_;
 };
 

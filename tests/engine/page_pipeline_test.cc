@@ -515,7 +515,7 @@ TEST_F(Pipeline, WorkersThatKeepTheCallerWaitingStopTakingJobs)
         bool workersStay;
     } cases[] = {
         {"slower on workers", 2 * kPayFrom, {}, {}, 20 * kPayFrom, false},
-        {"waiting on either side", 2 * kPayFrom, 10 * kPayFrom, 2 * kPayFrom, 10 * kPayFrom, true},
+        {"waiting on either side", 2 * kPayFrom, 40 * kPayFrom, 2 * kPayFrom, 40 * kPayFrom, true},
     };
     for (const auto &c : cases) {
         std::atomic<int> onWorkers{0};
@@ -532,8 +532,9 @@ TEST_F(Pipeline, WorkersThatKeepTheCallerWaitingStopTakingJobs)
             for (int job = 0; job < kJobs; ++job)
                 ASSERT_EQ(p.take(job), job);
         }
-        // Those judged, and what was in flight then (two a worker, one more each being handed).
-        constexpr int kJudged = 16 + 3 * kThreads;
+        // The few the caller may lose time on, and what was in flight then (two a worker, one
+        // more each being handed over).
+        constexpr int kJudged = 4 + 3 * kThreads;
         EXPECT_GT(onWorkers, 0) << c.jobs;
         EXPECT_EQ(onWorkers > kJudged, c.workersStay) << c.jobs << ": " << onWorkers << " jobs on workers";
     }
