@@ -182,8 +182,8 @@ void PageScheduler::work()
             }
             lock.lock();
             changed_.wait(lock, [&] { return stop_ || job <= released_ || bytesInFlight_ + cost <= budget_.bytes; });
-            if (stop_)
-                break;
+            if (stop_ || retired_)
+                break; // the caller runs the job
             costs_[static_cast<size_t>(job)] = cost;
             bytesInFlight_ += cost;
         }
@@ -251,7 +251,9 @@ bool PageScheduler::await(int job)
         return false;
     }
     const JobState &state = done_[static_cast<size_t>(job)];
-    changed_.wait(lock, [&] { return job >= hereFrom_ || state != JobState::Pending; });
+    // Workers that stopped paying are not waited for: the caller runs the jobs they have not
+    // finished (what they make of them is never taken).
+    changed_.wait(lock, [&] { return job >= hereFrom_ || state != JobState::Pending || retired_; });
     // From hereFrom_ on, what a worker made may read otherwise than the caller's document.
     if (job >= hereFrom_ || state != JobState::Finished)
         return false;
@@ -269,7 +271,8 @@ void PageScheduler::judgeWorkers(int job, std::chrono::nanoseconds waited)
     spentOnThose_ += spent;
     if (saved_ < -kLostJobs * spentOnThose_ / handedOver_) {
         judged_ = false;
-        runHereFrom(next_); // the jobs already started are still taken from their workers
+        retired_ = true;
+        runHereFrom(next_);
     }
 }
 

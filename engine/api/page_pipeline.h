@@ -165,7 +165,8 @@ private:
     // worker finished, where alone it would have spent about what the job took its worker
     // (processor time, slowed on the clock as the caller's own jobs were, by the machine's load
     // or by what the jobs wait for). Once the waits have cost the caller more than the jobs
-    // saved it, by kLostJobs such jobs, workers start no further job.
+    // saved it, by kLostJobs such jobs, workers start no further job, and the caller runs
+    // those they have not finished rather than wait for them.
     void judgeWorkers(int job, std::chrono::nanoseconds waited);
 
     const int jobs_, window_, lastPage_;
@@ -180,6 +181,7 @@ private:
     int next_ = 0; // next job a worker starts
     int hereFrom_; // first job of those only the caller runs
     int released_ = 0; // jobs below it are taken
+    bool retired_ = false; // the workers stopped paying: the caller waits for none of them
     std::vector<long long> costs_; // per job started by a worker: what it holds until taken
     std::vector<std::chrono::nanoseconds> spent_; // per job a worker finished: its processor time
     long long bytesInFlight_ = 0;
