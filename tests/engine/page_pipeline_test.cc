@@ -408,10 +408,18 @@ TEST_F(Pipeline, ResultsComeInOrderAndAtMostTwoPerWorkerAreInFlight)
         constexpr int kJobs = 60;
         std::atomic<int> started{0}, mostAhead{0}, taken{0};
         std::atomic<int> onWorkers{0};
+        std::atomic<bool> workerReady{false};
         {
             PagePipeline<int> p(doc.get(), kJobs, threads, [&](PDFDoc *d, const StopFlag &) {
                 const bool worker = d != doc.get();
+                if (worker)
+                    workerReady = true;
                 return [&, worker](int job) {
+                    // On a busy machine the caller could run every job before a worker is
+                    // ready: the first waits for one.
+                    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                         job == 0 && !workerReady && std::chrono::steady_clock::now() < until;)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     onWorkers += worker;
                     const int ahead = ++started - taken;
                     for (int m = mostAhead; ahead > m && !mostAhead.compare_exchange_weak(m, ahead);) { }
