@@ -10,9 +10,8 @@
 // Worker threads start only when the pages of the call are slow enough to pay for them: when
 // the jobs the caller runs first take a millisecond of processor time or more each (pages of
 // text often take less than the locking and the copies they would need), and stop taking jobs
-// when they keep the caller waiting longer than the jobs they hand over took them (on a busy
-// machine, or where what each job costs a worker's copy outweighs what it saves), so that no
-// number of workers is slower than one.
+// once waiting for them has cost the caller a few jobs more than they saved it (on a busy
+// machine, or where what each job costs a worker's copy outweighs what it saves).
 //
 // Jobs are numbered 0..jobs-1 and started in that order; at most two per worker are in flight
 // (started and not yet taken), which bounds memory whatever the page count, and a memory
