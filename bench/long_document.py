@@ -1,7 +1,7 @@
-"""Writes a long PDF of one line of text a page, its page tree two levels deep (100 pages a
-node): usage: bench/long_document.py PAGES OUT.pdf."""
+"""Writes a long PDF of LINES lines of text a page (default 1), its page tree two levels deep
+(100 pages a node): usage: bench/long_document.py PAGES OUT.pdf [LINES]."""
 import sys
-n=int(sys.argv[1]); out=sys.argv[2]
+n=int(sys.argv[1]); out=sys.argv[2]; lines=int(sys.argv[3]) if len(sys.argv)>3 else 1
 objs={}
 # 1 catalog, 2 pages root, 3 font; kids in groups of 100 (balanced 2 levels)
 font=3
@@ -15,7 +15,8 @@ for g in range(0,n,G):
     kids=[]
     for i in range(g,min(n,g+G)):
         pid=nxt; cid=nxt+1; nxt+=2
-        s=("BT /F1 12 Tf 72 720 Td (Page %d of a long file, some words here) Tj ET"%(i+1)).encode()
+        s=("BT /F1 12 Tf 72 720 Td %s(Page %d of a long file, some words here) Tj"%("14 TL " if lines>1 else "",i+1)
+           +" (and more words on this line of the page, to read) '"*(lines-1)+" ET").encode()
         objs[cid]=b"<< /Length %d >>\nstream\n"%len(s)+s+b"\nendstream"
         objs[pid]=b"<< /Type /Page /Parent %d 0 R /Contents %d 0 R >>"%(gid,cid)
         kids.append(pid)

@@ -17,7 +17,9 @@
  *    threads of their own, which end before the export returns; the callback, the messages
  *    and every file stay on the calling thread (or the export's writer thread) in page order,
  *    and the files are byte for byte those of one thread. Threads start only when the first
- *    pages of a call take long enough to pay for them. Each reads a copy of the document of
+ *    pages of a call take long enough to pay for them, and take no further page once
+ *    waiting for them has cost the calling thread more than they saved it. Each reads a copy
+ *    of the document of
  *    its own, opened again from the very file the open call opened, through a descriptor the
  *    handle keeps open until ClosePDF (one more open file per handle), and only while that
  *    file has not changed; the copies (each with its own caches, up to one per thread) are

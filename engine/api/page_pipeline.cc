@@ -66,7 +66,7 @@ bool stopRequested(void *stopFlag)
 PageScheduler::PageScheduler(PDFDoc *doc, int jobs, int threads, MakeRunner makeRunner, MemoryBudget budget, int lastPage)
     : jobs_(jobs < 0 ? 0 : jobs), window_(threads < 1 ? 2 : 2 * threads), lastPage_(lastPage), doc_(doc),
       makeRunner_(std::move(makeRunner)), budget_(std::move(budget)), copier_(doc), done_(static_cast<size_t>(jobs_), JobState::Pending),
-      hereFrom_(jobs_), costs_(static_cast<size_t>(jobs_), 0), wantedThreads_(threads)
+      hereFrom_(jobs_), costs_(static_cast<size_t>(jobs_), 0), spent_(static_cast<size_t>(jobs_)), wantedThreads_(threads)
 {
     if (workersPayFrom().count() == 0)
         startWorkers();
@@ -182,14 +182,15 @@ void PageScheduler::work()
             }
             lock.lock();
             changed_.wait(lock, [&] { return stop_ || job <= released_ || bytesInFlight_ + cost <= budget_.bytes; });
-            if (stop_)
-                break;
+            if (stop_ || retired_)
+                break; // the caller runs the job
             costs_[static_cast<size_t>(job)] = cost;
             bytesInFlight_ += cost;
         }
         lock.unlock();
         JobState state = JobState::Finished;
         bool outOfMemory = false;
+        const std::chrono::nanoseconds start = threadTime();
         try {
             runner(job);
         } catch (const std::bad_alloc &) {
@@ -198,8 +199,10 @@ void PageScheduler::work()
         } catch (...) {
             state = JobState::Failed;
         }
+        const std::chrono::nanoseconds spent = threadTime() - start;
         lock.lock();
         done_[static_cast<size_t>(job)] = state;
+        spent_[static_cast<size_t>(job)] = spent;
         if (*copy.repaired) {
             runHereFrom(job);
             break;
@@ -241,18 +244,39 @@ bool PageScheduler::await(int job)
 {
     if (job < 0 || job >= jobs_)
         return false;
+    const auto start = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
     if (job >= next_) {
         next_ = job + 1; // no worker has started it: the caller runs it rather than wait
         return false;
     }
     const JobState &state = done_[static_cast<size_t>(job)];
-    changed_.wait(lock, [&] { return job >= hereFrom_ || state != JobState::Pending; });
+    // Workers that stopped paying are not waited for: the caller runs the jobs they have not
+    // finished (what they make of them is never taken).
+    changed_.wait(lock, [&] { return job >= hereFrom_ || state != JobState::Pending || retired_; });
     // From hereFrom_ on, what a worker made may read otherwise than the caller's document.
-    return job < hereFrom_ && state == JobState::Finished;
+    if (job >= hereFrom_ || state != JobState::Finished)
+        return false;
+    judgeWorkers(job, std::chrono::steady_clock::now() - start);
+    return true;
 }
 
-void PageScheduler::ranHere(int job, std::chrono::nanoseconds time)
+void PageScheduler::judgeWorkers(int job, std::chrono::nanoseconds waited)
+{
+    if (!judged_)
+        return;
+    const double spent = static_cast<double>(spent_[static_cast<size_t>(job)].count()) * slowedBy_;
+    saved_ += spent - static_cast<double>(waited.count());
+    handedOver_ += 1;
+    spentOnThose_ += spent;
+    if (saved_ < -kLostJobs * spentOnThose_ / handedOver_) {
+        judged_ = false;
+        retired_ = true;
+        runHereFrom(next_);
+    }
+}
+
+void PageScheduler::ranHere(int job, std::chrono::nanoseconds time, std::chrono::nanoseconds wall)
 {
     if (copier_.callerRepaired()) {
         const std::lock_guard lock(mutex_);
@@ -266,8 +290,18 @@ void PageScheduler::ranHere(int job, std::chrono::nanoseconds time)
     if (timedJobs_++ == 0)
         return;
     timeHere_ += time;
-    if (timeHere_ >= workersPayFrom() * (timedJobs_ - 1))
+    wallHere_ += wall;
+    slowest_ = time > slowest_ ? time : slowest_;
+    // One slow job says little of the others: the slowest is left out, and the first timed job
+    // alone starts the workers only when far beyond the threshold.
+    const std::chrono::nanoseconds payFrom = workersPayFrom();
+    const int timed = timedJobs_ - 1;
+    if (timed == 1 ? time >= kOneJobBeyond * payFrom : timeHere_ - slowest_ >= payFrom * (timed - 1)) {
+        judged_ = true;
+        const auto wallTime = static_cast<double>(wallHere_.count()), cpuTime = static_cast<double>(timeHere_.count());
+        slowedBy_ = wallTime > cpuTime ? wallTime / cpuTime : 1.0;
         startWorkers();
+    }
 }
 
 bool PageScheduler::endWorkers(int job)

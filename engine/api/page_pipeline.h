@@ -9,7 +9,9 @@
 //
 // Worker threads start only when the pages of the call are slow enough to pay for them: when
 // the jobs the caller runs first take a millisecond of processor time or more each (pages of
-// text often take less than the locking and the copies they would need).
+// text often take less than the locking and the copies they would need), and stop taking jobs
+// once waiting for them has cost the caller a few jobs more than they saved it (on a busy
+// machine, or where what each job costs a worker's copy outweighs what it saves).
 //
 // Jobs are numbered 0..jobs-1 and started in that order; at most two per worker are in flight
 // (started and not yet taken), which bounds memory whatever the page count, and a memory
@@ -123,12 +125,14 @@ public:
     // Waits until a worker finished `job`; false when none will (the caller runs it).
     bool await(int job);
     // Whether the caller's jobs are still timed, and that the caller ran `job` on its own
-    // thread, in `time`.
+    // thread, in `time` of processor time and `wall` of the clock.
     bool timesJobs() const { return !started_ && timedJobs_ <= kSampledJobs; }
-    void ranHere(int job, std::chrono::nanoseconds time);
+    void ranHere(int job, std::chrono::nanoseconds time, std::chrono::nanoseconds wall);
 
-    // Worker threads start once the caller's jobs (all but the first) have taken this long on
-    // average; 0 starts them with the pipeline. Tests set 0 to run every export on workers.
+    // Worker threads start once the caller's jobs (all but the first, and but the slowest of
+    // those) have taken this long on average, or the second alone far longer; 0 starts them
+    // with the pipeline and keeps them however long they keep the caller waiting. Tests set 0
+    // to run every export on workers.
     static std::chrono::nanoseconds workersPayFrom();
     static void setWorkersPayFrom(std::chrono::nanoseconds time);
     // The caller is done with `job` and every earlier one: its slot may take a later job.
@@ -139,7 +143,12 @@ public:
 
 private:
     enum class JobState : char { Pending, Finished, Failed };
-    static constexpr int kSampledJobs = 16; // the caller's jobs timed to tell whether workers pay
+    static constexpr int kSampledJobs = 16; // the jobs timed to tell whether workers pay
+    // How far beyond the threshold the one job timed must be to start the workers on its own
+    // (the first jobs of a call can be slow for reasons of their own: memory the process first
+    // grows into, caches, a page tree read).
+    static constexpr int kOneJobBeyond = 8;
+    static constexpr int kLostJobs = 4;
     static std::atomic<long long> &payFromNs();
     void startWorkers();
     // How many of `wanted` workers fit in what the process may still map, each with its
@@ -151,6 +160,13 @@ private:
     bool walkPages(const WatchedDocument &copy);
     // Jobs from `job` on run on the caller's thread.
     void runHereFrom(int job);
+    // With the lock held, on the caller's thread: the caller waited `waited` for `job`, which a
+    // worker finished, where alone it would have spent about what the job took its worker
+    // (processor time, slowed on the clock as the caller's own jobs were, by the machine's load
+    // or by what the jobs wait for). Once the waits have cost the caller more than the jobs
+    // saved it, by kLostJobs such jobs, workers start no further job, and the caller runs
+    // those they have not finished rather than wait for them.
+    void judgeWorkers(int job, std::chrono::nanoseconds waited);
 
     const int jobs_, window_, lastPage_;
     PDFDoc *const doc_;
@@ -164,13 +180,19 @@ private:
     int next_ = 0; // next job a worker starts
     int hereFrom_; // first job of those only the caller runs
     int released_ = 0; // jobs below it are taken
+    bool retired_ = false; // the workers stopped paying: the caller waits for none of them
     std::vector<long long> costs_; // per job started by a worker: what it holds until taken
+    std::vector<std::chrono::nanoseconds> spent_; // per job a worker finished: its processor time
     long long bytesInFlight_ = 0;
     // The caller's thread only:
     const int wantedThreads_;
     bool started_ = false;
     int timedJobs_ = 0;
-    std::chrono::nanoseconds timeHere_{0};
+    std::chrono::nanoseconds timeHere_{0}, wallHere_{0}, slowest_{0};
+    bool judged_ = false; // workers were started by the timing, and stop when they do not pay
+    double slowedBy_ = 1; // the clock time of the caller's timed jobs over their processor time
+    double saved_ = 0; // nanoseconds the workers saved the caller so far (less than 0: cost it)
+    double handedOver_ = 0, spentOnThose_ = 0; // jobs workers handed over; their nanoseconds
     std::vector<std::thread> threads_;
 };
 
@@ -230,8 +252,12 @@ private:
             local_ = makeWork_(doc_, neverStop_);
         const bool timed = scheduler_.timesJobs();
         const auto start = timed ? threadTime() : std::chrono::nanoseconds(0);
+        const auto wallStart = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
         Result result = local_(job);
-        scheduler_.ranHere(job, timed ? threadTime() - start : start);
+        if (timed)
+            scheduler_.ranHere(job, threadTime() - start, std::chrono::steady_clock::now() - wallStart);
+        else
+            scheduler_.ranHere(job, start, start);
         return result;
     }
 

@@ -408,10 +408,18 @@ TEST_F(Pipeline, ResultsComeInOrderAndAtMostTwoPerWorkerAreInFlight)
         constexpr int kJobs = 60;
         std::atomic<int> started{0}, mostAhead{0}, taken{0};
         std::atomic<int> onWorkers{0};
+        std::atomic<bool> workerReady{false};
         {
             PagePipeline<int> p(doc.get(), kJobs, threads, [&](PDFDoc *d, const StopFlag &) {
                 const bool worker = d != doc.get();
+                if (worker)
+                    workerReady = true;
                 return [&, worker](int job) {
+                    // On a busy machine the caller could run every job before a worker is
+                    // ready: the first waits for one.
+                    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                         job == 0 && !workerReady && std::chrono::steady_clock::now() < until;)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     onWorkers += worker;
                     const int ahead = ++started - taken;
                     for (int m = mostAhead; ahead > m && !mostAhead.compare_exchange_weak(m, ahead);) { }
@@ -462,25 +470,81 @@ TEST_F(Pipeline, TheCallerDoesNotWaitForWorkersThatAreNotReady)
     EXPECT_EQ(onWorkers, 0);
 }
 
+// Runs `busy(job)` of processor time on whichever thread runs the job.
+void burn(std::chrono::nanoseconds busy)
+{
+    for (const auto until = velquin::threadTime() + busy; velquin::threadTime() < until;) { }
+}
+
 // With the default threshold, jobs that take less processor time than workers cost never start
-// them, and slower ones do, after the first two jobs.
+// them, and slower ones do, after the first jobs; one slow job among the first, as when the
+// process first grows its heap, does not.
 TEST_F(Pipeline, WorkersStartOnlyForJobsThatPayForThem)
 {
     velquin::PageScheduler::setWorkersPayFrom(kPayFrom);
-    for (const std::chrono::nanoseconds busy : {std::chrono::nanoseconds(0), 4 * kPayFrom}) {
+    const struct {
+        const char *jobs;
+        std::function<std::chrono::nanoseconds(int job)> busy;
+        bool workers;
+    } cases[] = {
+        {"cheap", [](int) { return std::chrono::nanoseconds(0); }, false},
+        {"slow", [](int) { return 4 * kPayFrom; }, true},
+        {"the second slow", [](int job) { return job == 1 ? 4 * kPayFrom : std::chrono::nanoseconds(0); }, false},
+    };
+    for (const auto &c : cases) {
+        constexpr int kJobs = 60;
         std::atomic<int> copies{0};
         {
-            PagePipeline<int> p(doc.get(), 40, 4, [&](PDFDoc *d, const StopFlag &) {
+            PagePipeline<int> p(doc.get(), kJobs, 4, [&](PDFDoc *d, const StopFlag &) {
                 copies += d != doc.get();
-                return [busy](int job) {
-                    for (const auto until = velquin::threadTime() + busy; velquin::threadTime() < until;) { }
+                return [&](int job) {
+                    burn(c.busy(job));
                     return job;
                 };
             });
-            for (int job = 0; job < 40; ++job)
+            for (int job = 0; job < kJobs; ++job)
                 EXPECT_EQ(p.take(job), job);
         }
-        EXPECT_EQ(copies > 0, busy.count() > 0) << busy.count() << " ns a job";
+        EXPECT_EQ(copies > 0, c.workers) << c.jobs;
+    }
+}
+
+// Workers that started because the caller's jobs were slow, but then keep it waiting longer than
+// their jobs would take it (a busy machine, a worker's copy slower than the caller's document),
+// take no further jobs after a few, and the caller runs the rest; jobs that wait as long on
+// either side (as on a slow disk) keep their workers.
+TEST_F(Pipeline, WorkersThatKeepTheCallerWaitingStopTakingJobs)
+{
+    velquin::PageScheduler::setWorkersPayFrom(kPayFrom);
+    constexpr int kJobs = 100, kThreads = 4;
+    const struct {
+        const char *jobs;
+        std::chrono::nanoseconds callerBusy, callerSleeps, workerBusy, workerSleeps;
+        bool workersStay;
+    } cases[] = {
+        {"slower on workers", 2 * kPayFrom, {}, {}, 20 * kPayFrom, false},
+        {"waiting on either side", 2 * kPayFrom, 40 * kPayFrom, 2 * kPayFrom, 40 * kPayFrom, true},
+    };
+    for (const auto &c : cases) {
+        std::atomic<int> onWorkers{0};
+        {
+            PagePipeline<int> p(doc.get(), kJobs, kThreads, [&](PDFDoc *d, const StopFlag &) {
+                const bool worker = d != doc.get();
+                return [&, worker](int job) {
+                    onWorkers += worker;
+                    burn(worker ? c.workerBusy : c.callerBusy);
+                    std::this_thread::sleep_for(worker ? c.workerSleeps : c.callerSleeps);
+                    return job;
+                };
+            });
+            for (int job = 0; job < kJobs; ++job)
+                ASSERT_EQ(p.take(job), job);
+        }
+        // The few the caller may lose time on, and what was in flight then (two a worker, one
+        // more each being handed over).
+        constexpr int kJudged = 4 + 3 * kThreads;
+        EXPECT_GT(onWorkers, 0) << c.jobs;
+        EXPECT_EQ(onWorkers > kJudged, c.workersStay) << c.jobs << ": " << onWorkers << " jobs on workers";
     }
 }
 
