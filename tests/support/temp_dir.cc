@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -96,6 +97,13 @@ std::string listing(const std::string &folder)
     for (const std::string &name : namesIn(folder))
         out += (out.empty() ? "" : " ") + name;
     return out;
+}
+
+const char *const kAsNobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
+
+bool nobodyCanRun(const std::string &program)
+{
+    return geteuid() == 0 && runCommand(kAsNobody + program + " --version >/dev/null 2>&1") == 0;
 }
 
 } // namespace testpdf

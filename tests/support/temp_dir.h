@@ -41,6 +41,12 @@ std::string quoted(const std::string &path);
 // Runs a shell command, returns its exit status and (optionally) its standard output.
 int runCommand(const std::string &command, std::string *output = nullptr);
 
+// The prefix that runs a command as the user nobody.
+extern const char *const kAsNobody;
+// Whether kAsNobody + program works here: the tests run as root, and nobody may run the program
+// (a build below a folder only root may enter cannot be).
+bool nobodyCanRun(const std::string &program);
+
 } // namespace testpdf
 
 #endif

@@ -299,8 +299,8 @@ TEST(CliOutputs, AFullDiskLeavesNoPartOfAPageFile)
 // it and it keeps its owner; a file with other links is copied into for a user too.
 TEST(CliOutputs, OutputsThatCannotBeReplacedAreCopiedInto)
 {
-    if (geteuid() != 0 || runCommand("command -v setpriv >/dev/null") != 0)
-        GTEST_SKIP() << "needs root to run as another user";
+    if (!nobodyCanRun(kCli))
+        GTEST_SKIP() << "needs root, and a build the user nobody may run";
     TempDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     const struct {
@@ -322,10 +322,7 @@ TEST(CliOutputs, OutputsThatCannotBeReplacedAreCopiedInto)
         ASSERT_TRUE(writeFile(file, "earlier"));
         ASSERT_EQ(chmod(file.c_str(), 0666), 0);
         std::string err;
-        EXPECT_EQ(runCommand("setpriv --reuid=nobody --regid=nogroup --clear-groups " + kCli + " " + c.args + " " + quoted(kSample) + " " +
-                                 quoted(file) + " 2>&1 >/dev/null",
-                             &err),
-                  0)
+        EXPECT_EQ(runCommand(kAsNobody + kCli + " " + c.args + " " + quoted(kSample) + " " + quoted(file) + " 2>&1 >/dev/null", &err), 0)
             << err;
         const std::string now = readFile(file);
         EXPECT_NE(now, "earlier");

@@ -123,7 +123,7 @@ TEST(CliStops, TerminationKeepsTheEarlierOutput)
 // holds; an append written in place is cut back to the earlier content.
 TEST(CliStops, TerminationKeepsFilesThatCannotBeRenamedOver)
 {
-    const bool root = geteuid() == 0 && runCommand("command -v setpriv >/dev/null") == 0;
+    const bool root = nobodyCanRun(kCli);
     TempDir dir;
     ASSERT_FALSE(longDocument(dir).empty());
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
@@ -131,7 +131,6 @@ TEST(CliStops, TerminationKeepsFilesThatCannotBeRenamedOver)
         ASSERT_TRUE(std::filesystem::create_directory(dir.file(folder)));
     ASSERT_EQ(chmod(dir.file("sticky").c_str(), 01777), 0);
     ASSERT_EQ(chmod(dir.file("tmp").c_str(), 0777), 0);
-    const std::string nobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups ";
     const std::string written = "$(wc -c <" + std::string("closed/out.txt) -gt 5000");
     const struct {
         bool asNobody;
@@ -157,7 +156,7 @@ TEST(CliStops, TerminationKeepsFilesThatCannotBeRenamedOver)
         if (!c.asNobody) {
             ASSERT_EQ(link(file.c_str(), (file + ".link").c_str()), 0);
         }
-        const Stopped run = runAndSignal(dir, c.args, "TERM", c.prefix + (c.asNobody ? nobody : ""), c.begun);
+        const Stopped run = runAndSignal(dir, c.args, "TERM", c.prefix + (c.asNobody ? kAsNobody : ""), c.begun);
         EXPECT_EQ(run.status, 128 + 15);
         const std::string said = "velquin: ended by SIGTERM; " + c.message + "\n";
         if (c.message == "nothing written") {
